@@ -1,0 +1,14 @@
+# The warnings every target of the project is built with; conversions are
+# this project's whole subject, so every implicit one is pointed out.
+add_library(console_warnings INTERFACE)
+target_compile_options(console_warnings INTERFACE
+  -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion)
+
+# Code generation that keeps the arithmetic exact. GCC 12's straight-line
+# vectoriser drops the rounding of a double to float when the float is
+# widened again (the midpoint of 1 and 16777216 came out as 8388608.5), so
+# it is off for the runtime and the programs.
+add_library(console_codegen INTERFACE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(console_codegen INTERFACE -fno-tree-slp-vectorize)
+endif()

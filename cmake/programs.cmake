@@ -1,0 +1,30 @@
+# add_console_program(<name> DOS|WINDOW)
+#
+# Builds <name>/main.cpp into build/bin/<name>, linked with the console
+# runtime and, for a WINDOW program, with the text window. Registers the
+# program's transcript test, <name>/transcript_test.cpp, so that no program
+# exists without its table of cases.
+function(add_console_program name kind)
+  add_executable(${name} ${name}/main.cpp)
+  target_link_libraries(${name} PRIVATE console console_warnings)
+  if(kind STREQUAL "WINDOW")
+    target_link_libraries(${name} PRIVATE console_window)
+  elseif(NOT kind STREQUAL "DOS")
+    message(FATAL_ERROR "add_console_program: ${name} must be DOS or WINDOW")
+  endif()
+  # The programs need nothing from the C++ library at run time and nothing
+  # from the maths library (sqrt is one instruction without errno), so they
+  # load only the C library and start as fast as a C program.
+  target_compile_options(${name} PRIVATE -fno-math-errno -fno-exceptions -fno-rtti)
+  target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
+  target_link_libraries(${name} PRIVATE console_codegen)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+
+  if(QUADERNO_TESTS)
+    add_executable(${name}_transcript_test ${name}/transcript_test.cpp)
+    target_link_libraries(${name}_transcript_test PRIVATE transcript console_warnings GTest::gtest_main)
+    target_compile_definitions(${name}_transcript_test PRIVATE PROGRAM_PATH="$<TARGET_FILE:${name}>")
+    add_dependencies(${name}_transcript_test ${name})
+    gtest_discover_tests(${name}_transcript_test TEST_PREFIX "transcript." DISCOVERY_MODE PRE_TEST)
+  endif()
+endfunction()
