@@ -64,7 +64,8 @@ void shift_left(big_uint& x, std::uint32_t bits) {
     assert(x.size + words + (top != 0 ? 1 : 0) <= big_uint::capacity);
     // Walks down so that every limb is read before it is overwritten.
     for (std::size_t i = x.size; i-- > 0;) {
-        const std::uint32_t from_below = (rest != 0 && i > 0) ? x.limbs[i - 1] >> (32 - rest) : 0;
+        const std::uint32_t from_below =
+            (rest != 0 && i > 0) ? x.limbs[i - 1] >> (32 - rest) : 0;
         x.limbs[i + words] = (x.limbs[i] << rest) | from_below;
     }
     for (std::size_t i = 0; i < words; ++i) {
@@ -132,9 +133,9 @@ int compare_with_midpoint(const scaled_input& input, std::uint32_t ordinal) {
     // Ordinal u is m * 2^e with e = -149 for subnormals, so the midpoint
     // above it is (2m + 1) * 2^(e - 1). Ordinal 0x7F7FFFFF gives 2^128 - 2^103.
     const std::uint32_t biased = ordinal >> 23;
-    const std::uint32_t mantissa =
-        biased == 0 ? ordinal : (ordinal & 0x7FFFFFu) | 0x800000u;
-    const std::int32_t binary_exponent = biased == 0 ? -149 : static_cast<std::int32_t>(biased) - 150;
+    const std::uint32_t mantissa = biased == 0 ? ordinal : (ordinal & 0x7FFFFFu) | 0x800000u;
+    const std::int32_t binary_exponent =
+        biased == 0 ? -149 : static_cast<std::int32_t>(biased) - 150;
 
     big_uint left = input.scaled_digits;
     big_uint right = input.pow5_divisor;
@@ -409,8 +410,9 @@ std::size_t format_fixed6(double value, char* out) {
     const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
     const std::int32_t exponent = biased == 0 ? -1074 : static_cast<std::int32_t>(biased) - 1075;
     if (exponent < 0) {
-        return length + write_millionths(millionths_of(mantissa, static_cast<std::uint32_t>(-exponent)),
-                                         out + length);
+        const unsigned __int128 millionths =
+            millionths_of(mantissa, static_cast<std::uint32_t>(-exponent));
+        return length + write_millionths(millionths, out + length);
     }
     // An integer: below 2^64 it is printed directly, above through the big path.
     if (exponent <= 11) {

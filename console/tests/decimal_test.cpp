@@ -328,7 +328,10 @@ TEST(to_float_sweep, decimals_at_and_around_float_midpoints_match_strtof) {
     // non-zero digit appended (up to ~800 digits) probe every rounding decision.
     std::mt19937 random(99);
     for (int i = 0; i < 20000; ++i) {
-        const std::uint32_t ordinal = i == 0 ? 0x7F7FFFFFu : (i == 1 ? 0u : static_cast<std::uint32_t>(random() % 0x7F7FFFFFu));
+        // Every eighth ordinal is a subnormal; the first two are the ends.
+        const std::uint32_t range = i % 8 == 0 ? 0x800000u : 0x7F7FFFFFu;
+        std::uint32_t ordinal = static_cast<std::uint32_t>(random() % range);
+        ordinal = i == 0 ? 0x7F7FFFFFu : (i == 1 ? 0u : ordinal);
         const std::string midpoint = midpoint_text(ordinal);
         const std::size_t e = midpoint.find('e');
         const std::string mantissa = midpoint.substr(0, e);
