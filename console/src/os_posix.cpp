@@ -10,6 +10,8 @@
 //   readlink               /proc/self/exe, the program's full path
 //   tcgetattr, tcsetattr   the terminal's modes while the window waits to close
 //   sigaction              SIGINT, SIGQUIT, SIGTERM, SIGHUP restore those modes
+//                          and end the process; SIGTSTP restores them while
+//                          stopped; SIGCONT takes the waiting modes back
 // and the one escape sequence it writes:
 //   ESC ] 2 ; title BEL    set the window title
 #include "os.hpp"
@@ -44,9 +46,19 @@ bool contains_utf8(const char* name)
 }
 
 bool sigpipe_ignored = false;
-termios saved_modes;
+termios saved_modes;                       // the terminal's modes before the window waits
+termios one_key_modes;                     // while it waits: one key, unseen
+volatile std::sig_atomic_t waiting = 0;    // whether the one-key modes belong on the terminal
 
 void restore_modes() { tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes); }
+
+void catch_signal(int signal_number, void (*handler)(int), int flags)
+{
+    struct sigaction action{};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
+}
 
 // Puts the terminal's modes back, then lets the signal end the process as
 // it would have.
@@ -57,7 +69,36 @@ void restore_and_reraise(int signal_number)
     std::raise(signal_number);
 }
 
+// Continued after a stop: the shell has had the terminal in between, with
+// its own modes, so the wait takes them back.
+void continue_waiting(int)
+{
+    if (waiting != 0) tcsetattr(STDIN_FILENO, TCSANOW, &one_key_modes);
+}
+
+// Ctrl-Z: the terminal is left as it was before the wait while the process
+// is stopped. Runs with the signal unblocked, so the stop (its default
+// action) happens inside raise; a process group that no shell controls is
+// not stopped, and raise returns at once.
+void stop_waiting(int signal_number)
+{
+    restore_modes();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    catch_signal(signal_number, stop_waiting, SA_NODEFER);
+    continue_waiting(signal_number);
+}
+
 constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// Catches the signal for the wait, unless it is ignored: then it stays
+// ignored, as the process was asked.
+void catch_unless_ignored(int signal_number, void (*handler)(int), int flags = 0)
+{
+    struct sigaction previous{};
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+        catch_signal(signal_number, handler, flags);
+}
 
 }  // namespace
 
@@ -131,20 +172,22 @@ void wait_for_close(const char* title, std::size_t size)
         set_window_title(title, size);
         return;
     }
-    struct sigaction restore{};
-    restore.sa_handler = restore_and_reraise;
-    for (int signal_number : ending_signals) sigaction(signal_number, &restore, nullptr);
     // One key, unseen: no line editing, no echo. Interrupt keys still work.
-    termios one_key = saved_modes;
-    one_key.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    one_key.c_cc[VMIN] = 1;
-    one_key.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &one_key);
+    one_key_modes = saved_modes;
+    one_key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    one_key_modes.c_cc[VMIN] = 1;
+    one_key_modes.c_cc[VTIME] = 0;
+    waiting = 1;
+    for (int signal_number : ending_signals) catch_unless_ignored(signal_number, restore_and_reraise);
+    catch_unless_ignored(SIGTSTP, stop_waiting, SA_NODEFER);
+    catch_unless_ignored(SIGCONT, continue_waiting);
+    tcsetattr(STDIN_FILENO, TCSANOW, &one_key_modes);
     // The title changes only now, so a key pressed on seeing it is not echoed.
     set_window_title(title, size);
+    // Any key, or nothing at all when the terminal has gone away.
     unsigned char key;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    read_input(&key, 1);
+    waiting = 0;
     restore_modes();
 }
 
