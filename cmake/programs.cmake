@@ -3,7 +3,11 @@
 # Builds <name>/main.cpp into build/bin/<name>, linked with the console
 # runtime and, for a WINDOW program, with the text window. Registers the
 # program's transcript test, <name>/transcript_test.cpp, so that no program
-# exists without its table of cases.
+# exists without its table of cases. Every program also joins
+# console_programs, whose `program_files` lists them for the tests that run
+# them all.
+add_custom_target(console_programs)
+
 function(add_console_program name kind)
   add_executable(${name} ${name}/main.cpp)
   target_link_libraries(${name} PRIVATE console console_warnings)
@@ -19,6 +23,8 @@ function(add_console_program name kind)
   target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
   target_link_libraries(${name} PRIVATE console_codegen)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  add_dependencies(console_programs ${name})
+  set_property(TARGET console_programs APPEND PROPERTY program_files "$<TARGET_FILE:${name}>")
 
   if(QUADERNO_TESTS)
     add_executable(${name}_transcript_test ${name}/transcript_test.cpp)

@@ -2,12 +2,15 @@
 // while its output is read, so neither side can block the other.
 #include "process.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,74 +21,149 @@ namespace testing_support {
 run_result run_program(const std::string& path, const std::string& input,
                        std::chrono::milliseconds timeout, std::size_t output_limit)
 {
+    std::size_t given = 0;
+    const input_stream from_string = [&](char* buffer, std::size_t size) {
+        const std::size_t part = std::min(size, input.size() - given);
+        std::memcpy(buffer, input.data() + given, part);
+        given += part;
+        return part;
+    };
+    return run_streaming(path, from_string, {.timeout = timeout, .output_limit = output_limit});
+}
+
+namespace {
+
+// Reads what is ready on *fd into `kept` (up to `limit` bytes) and returns
+// how many bytes came; closes *fd and sets it to -1 at the end of the stream.
+std::size_t drain(int* fd, std::string& kept, std::size_t limit)
+{
+    char chunk[65536];
+    const ssize_t got = read(*fd, chunk, sizeof chunk);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    if (got <= 0) {
+        close(*fd);
+        *fd = -1;
+        return 0;
+    }
+    const std::size_t room = limit - std::min(limit, kept.size());
+    kept.append(chunk, std::min(room, static_cast<std::size_t>(got)));
+    return static_cast<std::size_t>(got);
+}
+
+void close_if_open(int* fd)
+{
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+}
+
+}  // namespace
+
+run_result run_streaming(const std::string& path, const input_stream& input, const run_options& options)
+{
     run_result result;
     int to_child[2];
     int from_child[2];
-    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
+    int errors_from_child[2];
+    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0 || pipe2(errors_from_child, O_CLOEXEC) != 0) {
         std::perror("cannot open pipes");
         return result;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    if (options.no_input) posix_spawn_file_actions_addclose(&actions, 0);
+    else posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errors_from_child[1], 2);
+    // The program starts with SIGPIPE as a shell would give it, not ignored
+    // as it is here.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(to_child[0]);
     close(from_child[1]);
+    close(errors_from_child[1]);
+    int input_fd = to_child[1];
+    int output_fd = from_child[0];
+    int errors_fd = errors_from_child[0];
     if (spawned != 0) {
         std::perror("cannot start program");
-        close(to_child[1]);
-        close(from_child[0]);
+        close_if_open(&input_fd);
+        close_if_open(&output_fd);
+        close_if_open(&errors_fd);
         return result;
     }
     // A program that stops reading must not stop the test with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
-    fcntl(to_child[1], F_SETFL, O_NONBLOCK);
+    fcntl(input_fd, F_SETFL, O_NONBLOCK);
+    if (options.no_input) close_if_open(&input_fd);
+    if (options.close_output_after == 0u) close_if_open(&output_fd);
+    bool input_held = output_fd >= 0 && options.close_output_after.has_value();
 
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::size_t written = 0;
-    int input_fd = to_child[1];
-    if (input.empty()) {
-        close(input_fd);
-        input_fd = -1;
-    }
-    char chunk[65536];
-    for (;;) {
+    // Input goes out from `piece` as the program takes it, while its output
+    // and errors are read, so neither side can block the other.
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    char piece[65536];
+    std::size_t piece_begin = 0;
+    std::size_t piece_end = 0;
+    while (output_fd >= 0 || errors_fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
             break;
         }
-        pollfd fds[2] = {{from_child[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
-        const int ready = poll(fds, input_fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) break;
-        if (input_fd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t sent = write(input_fd, input.data() + written, input.size() - written);
-            if (sent > 0) written += static_cast<std::size_t>(sent);
-            if (sent < 0 && errno != EAGAIN) written = input.size();  // the program closed its input
-            if (written == input.size()) {
-                close(input_fd);
-                input_fd = -1;
+        pollfd fds[3] = {{output_fd, POLLIN, 0}, {errors_fd, POLLIN, 0}, {input_held ? -1 : input_fd, POLLOUT, 0}};
+        if (poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+        if ((fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            if (piece_begin == piece_end) {
+                piece_begin = 0;
+                piece_end = input(piece, sizeof piece);
             }
+            const ssize_t sent = piece_end == 0 ? -1 : write(input_fd, piece + piece_begin, piece_end - piece_begin);
+            if (sent > 0) piece_begin += static_cast<std::size_t>(sent);
+            // The input has ended, or the program has closed its end.
+            if (piece_end == 0 || (sent < 0 && errno != EAGAIN && errno != EINTR)) close_if_open(&input_fd);
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            const ssize_t got = read(from_child[0], chunk, sizeof chunk);
-            if (got <= 0) break;
-            const std::size_t room = output_limit - std::min(output_limit, result.output.size());
-            result.output.append(chunk, std::min(room, static_cast<std::size_t>(got)));
+            result.output_size += drain(&output_fd, result.output, options.output_limit);
+            if (options.close_output_after && result.output_size >= *options.close_output_after) {
+                close_if_open(&output_fd);
+                input_held = false;
+            }
         }
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) drain(&errors_fd, result.errors, options.output_limit);
     }
-    if (input_fd >= 0) close(input_fd);
-    close(from_child[0]);
+    close_if_open(&input_fd);
+    close_if_open(&output_fd);
+    close_if_open(&errors_fd);
+
+    // Both streams have ended; the program may still be on its way out.
     if (result.timed_out) kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    for (;;) {
+        const pid_t ended = wait4(pid, &status, result.timed_out ? 0 : WNOHANG, &usage);
+        if (ended == pid || (ended < 0 && errno != EINTR)) break;
+        if (ended == 0 && std::chrono::steady_clock::now() >= deadline) {
+            result.timed_out = true;
+            kill(pid, SIGKILL);
+        } else if (ended == 0) {
+            poll(nullptr, 0, 5);
+        }
     }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.peak_memory_kib = usage.ru_maxrss;
     return result;
 }
 

@@ -10,6 +10,7 @@ TEST_P(transcript, writes_exactly_the_dialogue)
     const run_result run = run_program(c.program, c.input);
     ASSERT_FALSE(run.timed_out) << "the program did not end; it wrote: " << escaped(run.output);
     EXPECT_EQ(run.signal, 0) << "the program was ended by signal " << run.signal;
+    EXPECT_EQ(run.errors, "") << "the program wrote to standard error";
     EXPECT_EQ(escaped(run.output), escaped(c.output));
 }
 
