@@ -1,5 +1,7 @@
 // Standard output: a fixed buffer sent in blocks; on a UTF-8 terminal the
-// Windows-1252 bytes leave as UTF-8, on anything else as they are.
+// Windows-1252 bytes leave as UTF-8, on anything else as they are. Texts are
+// copied into the buffer inline (<console/detail/walk.hpp>); this file sends
+// it when it fills, at the end of each text on a terminal, and at exit.
 #include "output.hpp"
 
 #include "cp1252.hpp"
@@ -13,7 +15,6 @@ namespace {
 enum class sink : unsigned char { unknown, stream, terminal, utf8_terminal };
 
 unsigned char buffer[1 << 16];
-std::size_t used = 0;
 sink kind = sink::unknown;
 bool gone = false;  // the reader went away: what is written is dropped
 
@@ -23,6 +24,7 @@ sink output_kind()
     if (kind == sink::unknown) {
         if (!os::output_is_terminal()) kind = sink::stream;
         else kind = os::locale_is_utf8() ? sink::utf8_terminal : sink::terminal;
+        output.stream = kind == sink::stream;
     }
     return kind;
 }
@@ -50,35 +52,32 @@ struct flush_at_exit {
 
 }  // namespace
 
+constinit output_room output{buffer, buffer + sizeof buffer, false};
+
 void flush_output()
 {
+    const auto used = static_cast<std::size_t>(output.next - buffer);
     if (used == 0) return;
     if (output_kind() == sink::utf8_terminal) send_as_utf8(buffer, used);
     else send(buffer, used);
-    used = 0;
+    output.next = buffer;
 }
 
-void put(const char* data, std::size_t size)
+void put_in_parts(const char* data, std::size_t size)
 {
-    while (size > sizeof buffer - used) {
-        const std::size_t part = sizeof buffer - used;
-        std::memcpy(buffer + used, data, part);
-        used += part;
+    for (;;) {
+        const auto room = static_cast<std::size_t>(output.end - output.next);
+        const std::size_t part = size < room ? size : room;
+        std::memcpy(output.next, data, part);
+        output.next += part;
         data += part;
         size -= part;
+        if (size == 0) return;
         flush_output();
     }
-    std::memcpy(buffer + used, data, size);
-    used += size;
 }
 
-void put_byte(unsigned char byte)
-{
-    if (used == sizeof buffer) flush_output();
-    buffer[used++] = byte;
-}
-
-void end_text()
+void finish_text()
 {
     if (output_kind() != sink::stream) flush_output();
 }

@@ -52,17 +52,15 @@ bool refill_console(source& s)
     return true;
 }
 
-source console{buffer, buffer, refill_console};
-
 }  // namespace
+
+constinit source console_pending{buffer, buffer, refill_console};
 
 source string_source(const char* text, std::size_t size)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     return {bytes, bytes + size, no_more};
 }
-
-source& console_input() { return console; }
 
 void discard_line(source& s)
 {

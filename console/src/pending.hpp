@@ -3,6 +3,8 @@
 // are both sources, so the scanners work the same on either.
 #pragma once
 
+#include <console/detail/walk.hpp>
+
 #include <cstddef>
 
 namespace console::detail {
@@ -35,7 +37,5 @@ inline void take(source& s) { ++s.next; }
 // line is open, so the next line is never lost.
 void discard_line(source& s);
 
-// The console's standard input.
-source& console_input();
 
 }  // namespace console::detail

@@ -1,8 +1,7 @@
-// The write format walker: literal bytes, "%d", "%lu" and "%f".
+// The write conversions: "%d", "%lu" and "%f" into the output buffer. The
+// walker that calls them is inline, in <console/detail/walk.hpp>.
 #include "decimal.hpp"
 #include "output.hpp"
-
-#include <console/console.hpp>
 
 #include <cstdint>
 
@@ -24,28 +23,17 @@ void put_decimal(std::uint32_t magnitude, bool negative)
 
 }  // namespace
 
-void print(const format& f, const print_arg* args)
+void put_int16(std::int32_t value)
 {
-    for (std::size_t i = 0; i < f.count; ++i) {
-        const piece& p = f.pieces[i];
-        switch (p.kind) {
-        case piece_kind::text: put(f.literal + p.begin, p.length); break;
-        case piece_kind::byte: put_byte(p.byte); break;
-        case piece_kind::int16: {
-            const std::int32_t value = (args++)->integer;
-            put_decimal(value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value), value < 0);
-            break;
-        }
-        case piece_kind::uint32: put_decimal((args++)->unsigned_integer, false); break;
-        case piece_kind::real: {
-            char fixed[fixed6_capacity];
-            put(fixed, format_fixed6((args++)->real, fixed));
-            break;
-        }
-        default: break;
-        }
-    }
-    end_text();
+    put_decimal(value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value), value < 0);
+}
+
+void put_uint32(std::uint32_t value) { put_decimal(value, false); }
+
+void put_real(double value)
+{
+    char fixed[fixed6_capacity];
+    put(fixed, format_fixed6(value, fixed));
 }
 
 }  // namespace console::detail

@@ -1,30 +1,45 @@
-// The read format walker and what each conversion takes from pending input.
+// What each read conversion takes from pending input. The walker that calls
+// them is inline, in <console/detail/walk.hpp>; scan_from runs it over any
+// source.
+//
+// Every conversion ends by looking at the byte after it, which opens that
+// byte's line; only "%c" that took a line break leaves no line open.
 #include "scan.hpp"
 
 #include "decimal.hpp"
 
 #include <console/console.hpp>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace console::detail {
 namespace {
 
-enum class outcome : unsigned char { stored, failed, ended };
-
 bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// Returns a word loaded from memory as if the first byte were the lowest.
+std::uint64_t little_endian(std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
+    return word;
+}
+
 // Returns the first byte that is not white space, taking the white space
-// before it; -1 at the end of input.
+// before it; -1 at the end of input. Works on the pending window directly,
+// so that the source is written back once per window, not once per byte.
 int skip_blanks(source& in)
 {
-    int c = peek(in);
-    while (is_blank(c)) {
-        take(in);
-        c = peek(in);
+    for (;;) {
+        const unsigned char* next = in.next;
+        const unsigned char* const end = in.end;
+        while (next != end && is_blank(*next)) ++next;
+        in.next = next;
+        if (next != end) return *next;
+        if (!in.refill(in)) return -1;
     }
-    return c;
 }
 
 // Takes a sign if one stands next; returns whether it was a minus.
@@ -35,20 +50,93 @@ bool take_sign(source& in, int c)
     return c == '-';
 }
 
+constexpr std::uint64_t each_byte(std::uint8_t b) { return 0x0101010101010101u * b; }
+
+// Returns how many of the eight bytes of `word`, first byte lowest, are
+// decimal digits before the first that is not.
+unsigned leading_digit_count(std::uint64_t word)
+{
+    // Per byte, zero exactly for a digit: its high nibble must be 3 and its
+    // low nibble at most 9; no step carries from one byte into the next.
+    const std::uint64_t high = (word & each_byte(0xF0)) ^ each_byte(0x30);
+    const std::uint64_t low = ((word & each_byte(0x0F)) + each_byte(0x06)) & each_byte(0xF0);
+    const std::uint64_t other = high | low;
+    const std::uint64_t marks = (((other & each_byte(0x7F)) + each_byte(0x7F)) | other) & each_byte(0x80);
+    return marks == 0 ? 8 : static_cast<unsigned>(std::countr_zero(marks)) / 8;
+}
+
+// Returns the value of the first `count` (1 to 8) bytes of `word`, all digits,
+// the first byte the most significant.
+std::uint32_t digits_value(std::uint64_t word, unsigned count)
+{
+    // The digits move to the top, so the bytes below them read as leading
+    // zeros; whatever followed them falls off.
+    std::uint64_t v = (word - each_byte('0')) << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FF) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32)))) >> 32;
+    return static_cast<std::uint32_t>(v);
+}
+
+constexpr std::uint32_t powers_of_ten[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // Reads an integer as "%d" and "%lu" do: a sign and digits, the magnitude
-// modulo 2^32, negated modulo 2^32 after a minus.
-outcome scan_integer(source& in, std::uint32_t& value)
+// modulo 2^32, negated modulo 2^32 after a minus. Any case at all: digits
+// across refills, runs of any length, the end of input.
+[[gnu::noinline]] outcome scan_integer_anywhere(source& in, std::uint32_t& value)
 {
     int c = skip_blanks(in);
     const bool negative = take_sign(in, c);
     if (negative || c == '+') c = peek(in);
     if (!is_digit(c)) return c < 0 ? outcome::ended : outcome::failed;
     std::uint32_t magnitude = 0;
-    do {
-        magnitude = magnitude * 10 + static_cast<std::uint32_t>(c - '0');
-        take(in);
-        c = peek(in);
-    } while (is_digit(c));
+    // The digits run to the first other byte, which may lie beyond a refill.
+    for (;;) {
+        const unsigned char* next = in.next;
+        const unsigned char* const end = in.end;
+        while (end - next >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, next, sizeof word);
+            word = little_endian(word);
+            const unsigned count = leading_digit_count(word);
+            if (count == 0) break;
+            magnitude = magnitude * powers_of_ten[count] + digits_value(word, count);
+            next += count;
+            if (count < 8) break;
+        }
+        while (next != end && is_digit(*next)) {
+            magnitude = magnitude * 10 + static_cast<std::uint32_t>(*next - '0');
+            ++next;
+        }
+        in.next = next;
+        if (next != end || !in.refill(in)) break;
+    }
+    value = negative ? 0u - magnitude : magnitude;
+    return outcome::stored;
+}
+
+// Reads an integer as scan_integer_anywhere does, the common case inline:
+// blanks, a sign, one to seven digits and the byte after them, all in the
+// pending window. One word holds the digits, and no branch depends on how
+// many there are or on the sign.
+[[gnu::always_inline]] inline outcome scan_integer(source& in, std::uint32_t& value)
+{
+    in.line_open = true;
+    const unsigned char* next = in.next;
+    const unsigned char* const end = in.end;
+    while (next != end && is_blank(*next)) ++next;
+    in.next = next;
+    if (end - next < 9) return scan_integer_anywhere(in, value);
+    const int c = *next;
+    const bool negative = c == '-';
+    next += negative || c == '+';
+    std::uint64_t word;
+    std::memcpy(&word, next, sizeof word);
+    word = little_endian(word);
+    const unsigned count = leading_digit_count(word);
+    if (count - 1 >= 7) return scan_integer_anywhere(in, value);
+    const std::uint32_t magnitude = digits_value(word, count);
+    in.next = next + count;
     value = negative ? 0u - magnitude : magnitude;
     return outcome::stored;
 }
@@ -81,9 +169,27 @@ std::int64_t scan_exponent(source& in)
     return negative ? -magnitude : magnitude;
 }
 
-// Reads a real as "%f" does and stores the float nearest to it.
+}  // namespace
+
+void scan_blanks(source& in)
+{
+    in.line_open = true;
+    skip_blanks(in);
+}
+
+outcome scan_int16(source& in, std::int16_t& value)
+{
+    std::uint32_t integer = 0;
+    const outcome result = scan_integer(in, integer);
+    if (result == outcome::stored) value = static_cast<std::int16_t>(integer);
+    return result;
+}
+
+outcome scan_uint32(source& in, std::uint32_t& value) { return scan_integer(in, value); }
+
 outcome scan_real(source& in, float& value)
 {
+    in.line_open = true;
     decimal number;
     int c = skip_blanks(in);
     number.negative = take_sign(in, c);
@@ -110,58 +216,17 @@ outcome scan_real(source& in, float& value)
     return outcome::stored;
 }
 
-// Reads "%c": the next byte, whatever it is.
 outcome scan_character(source& in, char& value)
 {
+    in.line_open = true;
     const int c = peek(in);
     if (c < 0) return outcome::ended;
     take(in);
     value = static_cast<char>(c);
+    in.line_open = c != '\n';
     return outcome::stored;
 }
 
-// Performs one conversion into its destination.
-outcome convert(source& in, piece_kind kind, void* destination)
-{
-    std::uint32_t integer = 0;
-    switch (kind) {
-    case piece_kind::int16:
-    case piece_kind::uint32: {
-        const outcome result = scan_integer(in, integer);
-        if (result != outcome::stored) return result;
-        if (kind == piece_kind::int16) *static_cast<std::int16_t*>(destination) = static_cast<std::int16_t>(integer);
-        else *static_cast<std::uint32_t*>(destination) = integer;
-        return result;
-    }
-    case piece_kind::real: return scan_real(in, *static_cast<float*>(destination));
-    default: return scan_character(in, *static_cast<char*>(destination));
-    }
-}
-
-}  // namespace
-
-int scan_from(source& in, const format& f, void* const* destinations)
-{
-    int stored = 0;
-    // Every conversion ends by looking at the byte after it, which opens that
-    // byte's line; only "%c" that took a line break leaves no line open.
-    bool line_open = true;
-    for (std::size_t i = 0; i < f.count; ++i) {
-        const piece_kind kind = f.pieces[i].kind;
-        line_open = true;
-        if (kind == piece_kind::blanks) {
-            skip_blanks(in);
-            continue;
-        }
-        void* const destination = destinations[stored];
-        const outcome result = convert(in, kind, destination);
-        if (result == outcome::ended && stored == 0) return end_of_input;
-        if (result != outcome::stored) break;
-        ++stored;
-        line_open = kind != piece_kind::character || *static_cast<char*>(destination) != '\n';
-    }
-    in.line_open = line_open;
-    return stored;
-}
+int scan_from(source& in, const format& f, void* const* destinations) { return scan(in, f, destinations); }
 
 }  // namespace console::detail

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <console/detail/format.hpp>
+#include <console/detail/walk.hpp>
 
 #include <cstdint>
 #include <type_traits>
@@ -63,27 +64,11 @@ struct scan_format {
     detail::format parsed;
 };
 
-namespace detail {
-
-// One value to write; the format says which member holds it.
-union print_arg {
-    std::int32_t integer;
-    std::uint32_t unsigned_integer;
-    double real;
-};
-
-constexpr print_arg to_print_arg(std::int32_t v) { return {.integer = v}; }
-constexpr print_arg to_print_arg(std::uint32_t v) { return {.unsigned_integer = v}; }
-constexpr print_arg to_print_arg(double v) { return {.real = v}; }
-
-void print(const format& f, const print_arg* args);
-int scan(const format& f, void* const* destinations);
-
-}  // namespace detail
-
 // Writes the format's text with its values in place of the conversions.
+// printf and scanf are always inlined, so that the format, a constant, is
+// walked when compiling.
 template <class... Args>
-void printf(print_format<std::type_identity_t<Args>...> fmt, Args... args)
+[[gnu::always_inline]] inline void printf(print_format<std::type_identity_t<Args>...> fmt, Args... args)
 {
     const detail::print_arg values[sizeof...(Args) + 1] = {detail::to_print_arg(args)..., {}};
     detail::print(fmt.parsed, values);
@@ -92,10 +77,10 @@ void printf(print_format<std::type_identity_t<Args>...> fmt, Args... args)
 // Reads by the format into the destinations; returns how many were stored,
 // or end_of_input when the input ended before the first was.
 template <class... Args>
-int scanf(scan_format<std::type_identity_t<Args>...> fmt, Args&... destinations)
+[[gnu::always_inline]] inline int scanf(scan_format<std::type_identity_t<Args>...> fmt, Args&... destinations)
 {
     void* const targets[sizeof...(Args) + 1] = {&destinations..., nullptr};
-    return detail::scan(fmt.parsed, targets);
+    return detail::scan(detail::console_input(), fmt.parsed, targets);
 }
 
 // Names standard input for fflush.

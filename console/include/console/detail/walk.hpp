@@ -1,0 +1,120 @@
+// The format walkers, inline: where the format is known when compiling, as
+// it is at every printf and scanf of a program, each one unrolls into a
+// straight run of calls to the conversions, with no table left to walk.
+#pragma once
+
+#include <console/detail/format.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace console::detail {
+
+// One value to write; the format says which member holds it.
+union print_arg {
+    std::int32_t integer;
+    std::uint32_t unsigned_integer;
+    double real;
+};
+
+constexpr print_arg to_print_arg(std::int32_t v) { return {.integer = v}; }
+constexpr print_arg to_print_arg(std::uint32_t v) { return {.unsigned_integer = v}; }
+constexpr print_arg to_print_arg(double v) { return {.real = v}; }
+
+// The free part of the output buffer, which output.cpp owns and sends.
+struct output_room {
+    unsigned char* next;
+    unsigned char* end;
+    bool stream;  // standard output is known to be no terminal: texts may wait
+};
+extern output_room output;
+
+// Copies bytes that do not fit in the room, sending the buffer as it fills.
+void put_in_parts(const char* data, std::size_t size);
+// Ends one text: on a terminal, or the first time, decides whether it shows now.
+void finish_text();
+
+// Adds bytes to the output buffer.
+inline void put(const char* data, std::size_t size)
+{
+    if (size > static_cast<std::size_t>(output.end - output.next)) return put_in_parts(data, size);
+    std::memcpy(output.next, data, size);
+    output.next += size;
+}
+
+inline void put_byte(unsigned char byte)
+{
+    if (output.next == output.end) return put_in_parts(reinterpret_cast<const char*>(&byte), 1);
+    *output.next++ = byte;
+}
+
+// Ends one text: on a terminal it shows now; elsewhere it may wait in the buffer.
+inline void end_text()
+{
+    if (!output.stream) finish_text();
+}
+
+// The write conversions, in print.cpp.
+void put_int16(std::int32_t value);
+void put_uint32(std::uint32_t value);
+void put_real(double value);
+
+// Writes the format's pieces with the values in place of the conversions.
+[[gnu::always_inline]] inline void print(const format& f, const print_arg* args)
+{
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < f.count; ++i) {
+        const piece& p = f.pieces[i];
+        switch (p.kind) {
+        case piece_kind::text: put(f.literal + p.begin, p.length); break;
+        case piece_kind::byte: put_byte(p.byte); break;
+        case piece_kind::int16: put_int16((args++)->integer); break;
+        case piece_kind::uint32: put_uint32((args++)->unsigned_integer); break;
+        case piece_kind::real: put_real((args++)->real); break;
+        default: break;
+        }
+    }
+    end_text();
+}
+
+// Reading, in scan.cpp and pending.cpp: pending input, and what each
+// conversion takes from it.
+struct source;
+extern source console_pending;
+
+// The console's standard input.
+inline source& console_input() { return console_pending; }
+
+enum class outcome : unsigned char { stored, failed, ended };
+
+void scan_blanks(source& in);
+outcome scan_int16(source& in, std::int16_t& value);
+outcome scan_uint32(source& in, std::uint32_t& value);
+outcome scan_real(source& in, float& value);
+outcome scan_character(source& in, char& value);
+
+// Reads by the format from `in` into the destinations; returns how many were
+// stored, or -1 (end_of_input) when the input ended before the first was.
+// A conversion that stores nothing ends the walk.
+[[gnu::always_inline]] inline int scan(source& in, const format& f, void* const* destinations)
+{
+    int stored = 0;
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < f.count; ++i) {
+        outcome result = outcome::stored;
+        switch (f.pieces[i].kind) {
+        case piece_kind::blanks: scan_blanks(in); continue;
+        case piece_kind::int16: result = scan_int16(in, *static_cast<std::int16_t*>(destinations[stored])); break;
+        case piece_kind::uint32: result = scan_uint32(in, *static_cast<std::uint32_t*>(destinations[stored])); break;
+        case piece_kind::real: result = scan_real(in, *static_cast<float*>(destinations[stored])); break;
+        default: result = scan_character(in, *static_cast<char*>(destinations[stored])); break;
+        }
+        if (result == outcome::ended && stored == 0) return -1;
+        if (result != outcome::stored) break;
+        ++stored;
+    }
+    return stored;
+}
+
+}  // namespace console::detail
