@@ -176,9 +176,10 @@ int main(int argc, char** argv)
         std::perror("cannot point standard output at /dev/null");
         return 1;
     }
-    std::ofstream out("/dev/fd/" + std::to_string(report));
+    // Appending, so that a report redirected to a file keeps what came before.
+    std::ofstream out("/dev/fd/" + std::to_string(report), std::ios::app);
     benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_None);
     reporter.SetOutputStream(&out);
     reporter.SetErrorStream(&out);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -115,29 +115,43 @@ constexpr std::uint32_t powers_of_ten[9] = {1, 10, 100, 1000, 10000, 100000, 100
     return outcome::stored;
 }
 
-// Reads an integer as scan_integer_anywhere does, the common case inline:
-// blanks, a sign, one to seven digits and the byte after them, all in the
-// pending window. One word holds the digits, and no branch depends on how
-// many there are or on the sign.
-[[gnu::always_inline]] inline outcome scan_integer(source& in, std::uint32_t& value)
+// Reads an integer into a 16-bit or 32-bit destination as
+// scan_integer_anywhere does, the common case inline: blanks, a sign, one to
+// seven digits and the byte after them, all in the pending window. One word
+// holds the digits, and no branch depends on the sign or on how many digits
+// there are. Both words, with and without a sign, are loaded at once, so that
+// where the next number starts waits on as few steps as can be.
+template <class T>
+[[gnu::always_inline]] inline outcome scan_integer(source& in, T& value)
 {
     in.line_open = true;
     const unsigned char* next = in.next;
     const unsigned char* const end = in.end;
     while (next != end && is_blank(*next)) ++next;
-    in.next = next;
-    if (end - next < 9) return scan_integer_anywhere(in, value);
+    std::uint32_t magnitude = 0;
+    if (end - next < 9) {
+        in.next = next;
+        const outcome result = scan_integer_anywhere(in, magnitude);
+        if (result == outcome::stored) value = static_cast<T>(magnitude);
+        return result;
+    }
+    std::uint64_t unsigned_word, signed_word;
+    std::memcpy(&unsigned_word, next, sizeof unsigned_word);
+    std::memcpy(&signed_word, next + 1, sizeof signed_word);
     const int c = *next;
     const bool negative = c == '-';
-    next += negative || c == '+';
-    std::uint64_t word;
-    std::memcpy(&word, next, sizeof word);
-    word = little_endian(word);
+    const bool sign = negative || c == '+';
+    const std::uint64_t word = little_endian(sign ? signed_word : unsigned_word);
     const unsigned count = leading_digit_count(word);
-    if (count - 1 >= 7) return scan_integer_anywhere(in, value);
-    const std::uint32_t magnitude = digits_value(word, count);
-    in.next = next + count;
-    value = negative ? 0u - magnitude : magnitude;
+    if (count - 1 >= 7) {
+        in.next = next;
+        const outcome result = scan_integer_anywhere(in, magnitude);
+        if (result == outcome::stored) value = static_cast<T>(magnitude);
+        return result;
+    }
+    magnitude = digits_value(word, count);
+    in.next = next + sign + count;
+    value = static_cast<T>(negative ? 0u - magnitude : magnitude);
     return outcome::stored;
 }
 
@@ -177,13 +191,7 @@ void scan_blanks(source& in)
     skip_blanks(in);
 }
 
-outcome scan_int16(source& in, std::int16_t& value)
-{
-    std::uint32_t integer = 0;
-    const outcome result = scan_integer(in, integer);
-    if (result == outcome::stored) value = static_cast<std::int16_t>(integer);
-    return result;
-}
+outcome scan_int16(source& in, std::int16_t& value) { return scan_integer(in, value); }
 
 outcome scan_uint32(source& in, std::uint32_t& value) { return scan_integer(in, value); }
 
