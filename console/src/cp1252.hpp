@@ -16,7 +16,9 @@ std::size_t cp1252_to_utf8(const unsigned char* in, std::size_t size, unsigned c
 class utf8_decoder {
 public:
     // Writes the Windows-1252 bytes of `size` UTF-8 bytes to out, which has
-    // room for `size` bytes; returns how many it wrote.
+    // room for `size` + 1 bytes, and returns how many it wrote. The extra
+    // byte is the '?' of a letter that an earlier call left open and that
+    // breaks off here.
     std::size_t decode(const unsigned char* in, std::size_t size, unsigned char* out);
 
 private:

@@ -27,7 +27,8 @@ std::size_t read_block()
     if (from == origin::unknown)
         from = os::input_is_terminal() && os::locale_is_utf8() ? origin::utf8_terminal : origin::stream;
     if (from == origin::stream) return os::read_input(buffer, sizeof buffer);
-    unsigned char typed[sizeof buffer];
+    // Decoding may write one byte more than it is given.
+    unsigned char typed[sizeof buffer - 1];
     for (;;) {
         const std::size_t size = os::read_input(typed, sizeof typed);
         if (size == 0) return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace console::detail {
@@ -18,7 +19,7 @@ std::string to_utf8(const std::string& text)
 
 std::string from_utf8(const std::string& text, utf8_decoder& decoder)
 {
-    std::string out(text.size(), '\0');
+    std::string out(text.size() + 1, '\0');
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     out.resize(decoder.decode(in, text.size(), reinterpret_cast<unsigned char*>(out.data())));
     return out;
@@ -74,6 +75,19 @@ TEST(cp1252, a_letter_split_between_reads_arrives_whole)
     EXPECT_EQ(from_utf8("\xE2", decoder), "");
     EXPECT_EQ(from_utf8("\x82", decoder), "");
     EXPECT_EQ(from_utf8("\xAC\n", decoder), "\x80\n");
+}
+
+TEST(cp1252, a_letter_broken_off_by_a_later_read_writes_one_byte_more_than_that_read)
+{
+    // The '?' of the letter and the byte that broke it both go out with the
+    // second read, so its output is one byte longer than its input.
+    utf8_decoder decoder;
+    EXPECT_EQ(from_utf8("\xE2\x82", decoder), "");
+    const auto room = std::make_unique<unsigned char[]>(2);
+    const unsigned char enter = '\n';
+    ASSERT_EQ(decoder.decode(&enter, 1, room.get()), 2u);
+    EXPECT_EQ(room[0], '?');
+    EXPECT_EQ(room[1], '\n');
 }
 
 }  // namespace
