@@ -38,31 +38,29 @@ namespace console {
 // What scanf returns when the input ended before its first conversion.
 inline constexpr int end_of_input = -1;
 
-// A write format, checked against the types of its arguments.
-template <class... Args>
-struct print_format {
+namespace detail {
+
+// A format checked, when compiling, against the conversions that its
+// arguments' types accept.
+template <bool reading, piece_kind... accepted>
+struct checked_format {
     template <std::size_t N>
-    consteval print_format(const char (&text)[N])
-        : parsed(detail::parse_format(text, N - 1, false,
-                                      std::array<detail::piece_kind, sizeof...(Args)>{
-                                          detail::print_conversion<Args>...}))
+    consteval checked_format(const char (&text)[N])
+        : parsed(parse_format(text, N - 1, reading, std::array<piece_kind, sizeof...(accepted)>{accepted...}))
     {
     }
-    detail::format parsed;
+    format parsed;
 };
+
+}  // namespace detail
+
+// A write format, checked against the types of its arguments.
+template <class... Args>
+using print_format = detail::checked_format<false, detail::print_conversion<Args>...>;
 
 // A read format, checked against the types of its destinations.
 template <class... Args>
-struct scan_format {
-    template <std::size_t N>
-    consteval scan_format(const char (&text)[N])
-        : parsed(detail::parse_format(text, N - 1, true,
-                                      std::array<detail::piece_kind, sizeof...(Args)>{
-                                          detail::scan_conversion<Args>...}))
-    {
-    }
-    detail::format parsed;
-};
+using scan_format = detail::checked_format<true, detail::scan_conversion<Args>...>;
 
 // Writes the format's text with its values in place of the conversions.
 // printf and scanf are always inlined, so that the format, a constant, is
