@@ -4,11 +4,14 @@ add_library(console_warnings INTERFACE)
 target_compile_options(console_warnings INTERFACE
   -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion)
 
-# Code generation that keeps the arithmetic exact. GCC 12's straight-line
-# vectoriser drops the rounding of a double to float when the float is
-# widened again (the midpoint of 1 and 16777216 came out as 8388608.5), so
-# it is off for the runtime and the programs.
+# Code generation for the runtime and the programs. They need nothing from
+# the C++ library at run time and nothing from the maths library (sqrt is one
+# instruction without errno), so they load only the C library and start as
+# fast as a C program. GCC 12's straight-line vectoriser drops the rounding
+# of a double to float when the float is widened again (the midpoint of 1 and
+# 16777216 came out as 8388608.5), so it is off.
 add_library(console_codegen INTERFACE)
+target_compile_options(console_codegen INTERFACE -fno-exceptions -fno-rtti -fno-math-errno)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(console_codegen INTERFACE -fno-tree-slp-vectorize)
 endif()

@@ -10,18 +10,15 @@ add_custom_target(console_programs)
 
 function(add_console_program name kind)
   add_executable(${name} ${name}/main.cpp)
-  target_link_libraries(${name} PRIVATE console console_warnings)
+  target_link_libraries(${name} PRIVATE console console_warnings console_codegen)
   if(kind STREQUAL "WINDOW")
     target_link_libraries(${name} PRIVATE console_window)
   elseif(NOT kind STREQUAL "DOS")
     message(FATAL_ERROR "add_console_program: ${name} must be DOS or WINDOW")
   endif()
-  # The programs need nothing from the C++ library at run time and nothing
-  # from the maths library (sqrt is one instruction without errno), so they
-  # load only the C library and start as fast as a C program.
-  target_compile_options(${name} PRIVATE -fno-math-errno -fno-exceptions -fno-rtti)
+  # Only the libraries a program uses are loaded; the 128-bit division
+  # helpers come from the static libgcc.
   target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
-  target_link_libraries(${name} PRIVATE console_codegen)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   add_dependencies(console_programs ${name})
   set_property(TARGET console_programs APPEND PROPERTY program_files "$<TARGET_FILE:${name}>")
