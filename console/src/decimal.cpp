@@ -255,25 +255,34 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes value in decimal without leading zeros and returns the length.
-std::size_t write_u64(std::uint64_t value, char* out) {
-    char buffer[20];
-    std::size_t start = sizeof buffer;
+}  // namespace
+
+char* digits_before(std::uint64_t value, char* end) {
     while (value >= 100) {
         const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
-        buffer[--start] = digit_pairs[pair + 1];
-        buffer[--start] = digit_pairs[pair];
+        *--end = digit_pairs[pair + 1];
+        *--end = digit_pairs[pair];
     }
     if (value >= 10) {
         const std::size_t pair = static_cast<std::size_t>(value) * 2;
-        buffer[--start] = digit_pairs[pair + 1];
-        buffer[--start] = digit_pairs[pair];
+        *--end = digit_pairs[pair + 1];
+        *--end = digit_pairs[pair];
     } else {
-        buffer[--start] = static_cast<char>('0' + value);
+        *--end = static_cast<char>('0' + value);
     }
-    std::memcpy(out, buffer + start, sizeof buffer - start);
-    return sizeof buffer - start;
+    return end;
+}
+
+namespace {
+
+// Writes value in decimal without leading zeros and returns the length.
+std::size_t write_u64(std::uint64_t value, char* out) {
+    char buffer[20];
+    const char* first = digits_before(value, buffer + sizeof buffer);
+    const auto length = static_cast<std::size_t>(buffer + sizeof buffer - first);
+    std::memcpy(out, first, length);
+    return length;
 }
 
 // Writes value, below 10^(2 * pairs), as exactly 2 * pairs digits with leading zeros.

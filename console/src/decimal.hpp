@@ -1,5 +1,6 @@
 // Exact conversions between decimal text and binary reals, with no I/O:
-// decimal digits to the nearest float, and a double to six fixed decimals.
+// decimal digits to the nearest float, a double to six fixed decimals, and an
+// integer to its digits.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,11 @@ struct decimal {
 // subnormals where they belong, infinity from 2^128 - 2^103 up, a signed zero
 // below 2^-150, and the sign of `negative` in every case.
 float to_float(const decimal& number);
+
+// Writes the decimal digits of value, with no leading zeros, so that they end
+// just before `end`, which has room for 20 bytes before it; returns where
+// they begin.
+char* digits_before(std::uint64_t value, char* end);
 
 // Room for the longest fixed form: a sign, 309 integer digits, the point and
 // six decimals.

@@ -6,29 +6,24 @@
 #include <cstdint>
 
 namespace console::detail {
-namespace {
-
-// Writes the decimal digits of a value, with a minus sign when `negative`.
-void put_decimal(std::uint32_t magnitude, bool negative)
-{
-    char digits[11];
-    char* first = digits + sizeof digits;
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) *--first = '-';
-    put(first, static_cast<std::size_t>(digits + sizeof digits - first));
-}
-
-}  // namespace
 
 void put_int16(std::int32_t value)
 {
-    put_decimal(value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value), value < 0);
+    char text[21];
+    char* const end = text + sizeof text;
+    const auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    char* first = digits_before(magnitude, end);
+    if (value < 0) *--first = '-';
+    put(first, static_cast<std::size_t>(end - first));
 }
 
-void put_uint32(std::uint32_t value) { put_decimal(value, false); }
+void put_uint32(std::uint32_t value)
+{
+    char text[20];
+    char* const end = text + sizeof text;
+    const char* first = digits_before(value, end);
+    put(first, static_cast<std::size_t>(end - first));
+}
 
 void put_real(double value)
 {
