@@ -21,6 +21,7 @@ function(add_console_program name kind)
   target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   add_dependencies(console_programs ${name})
+  set_property(GLOBAL APPEND PROPERTY console_program_names ${name})
   set_property(TARGET console_programs APPEND PROPERTY program_files "$<TARGET_FILE:${name}>")
 
   if(QUADERNO_TESTS)

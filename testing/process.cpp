@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -56,6 +57,22 @@ void close_if_open(int* fd)
     *fd = -1;
 }
 
+// Returns the command that runs the program built at `path`. Where the tests
+// run against another edition, QUADERNO_EDITION is "launcher|dir|suffix":
+// the launcher (wine, a WebAssembly host) runs the edition's file for
+// <name>, dir/<name>suffix.
+std::vector<std::string> command_for(const std::string& path)
+{
+    const char* edition = std::getenv("QUADERNO_EDITION");
+    if (edition == nullptr || *edition == '\0') return {path};
+    const std::string fields = edition;
+    const std::size_t first = fields.find('|');
+    const std::size_t second = fields.find('|', first + 1);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return {fields.substr(0, first),
+            fields.substr(first + 1, second - first - 1) + "/" + name + fields.substr(second + 1)};
+}
+
 }  // namespace
 
 run_result run_streaming(const std::string& path, const input_stream& input, const run_options& options)
@@ -84,10 +101,12 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     posix_spawnattr_setsigdefault(&attributes, &default_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    std::vector<std::string> command = command_for(path);
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(to_child[0]);

@@ -1,4 +1,7 @@
-// Running a program with its standard input and output on pipes.
+// Running a program with its standard input and output on pipes. The tests
+// of another edition (Windows, WebAssembly) run the same way: the
+// environment names the edition's launcher and files (process.cpp), and the
+// tests keep naming the native program.
 #pragma once
 
 #include <chrono>
