@@ -1,0 +1,90 @@
+# Installing the native programs: `cmake --install <build> --prefix <dir>`
+# puts the programs in <dir>/bin, their manual pages, compressed, in
+# <dir>/share/man/man1, and the README and the licence in
+# <dir>/share/doc/quaderno. Nothing else is installed: tests, benchmarks and
+# fuzz targets have no install rule. Include it after the programs are
+# defined.
+include(GNUInstallDirs)
+
+# Directories made by an installation are 0755 whatever the umask, as a
+# package expects.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+find_program(GZIP_PROGRAM gzip REQUIRED)
+get_property(quaderno_programs GLOBAL PROPERTY console_program_names)
+
+# Each page takes the project's version from here, and is compressed the way
+# Debian wants it: at the highest level, with no name or time stamp.
+set(quaderno_pages "")
+foreach(name IN LISTS quaderno_programs)
+  set(page ${PROJECT_BINARY_DIR}/man/${name}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${name}.1 ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${GZIP_PROGRAM} -9nkf ${page}
+    DEPENDS ${page}
+    COMMENT "Compressing the manual page of ${name}"
+    VERBATIM)
+  list(APPEND quaderno_pages ${page}.gz)
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${quaderno_pages})
+
+install(TARGETS ${quaderno_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${quaderno_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The package carries the licence as its copyright file instead.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+
+# The tests of what is installed, labelled `install`: the pages against the
+# programs, then an installation into a scratch prefix and the package
+# unpacked into a scratch root (packaging.cmake), each with every program's
+# table of cases run against the installed files. A test whose tools are
+# missing is reported as skipped, with what to install.
+option(QUADERNO_INSTALL_TESTS "Test the installation, the Debian package and the manual pages" ON)
+if(NOT (QUADERNO_TESTS AND QUADERNO_INSTALL_TESTS))
+  return()
+endif()
+
+# add_install_unavailable(<test> <what to install>)
+function(add_install_unavailable test needs)
+  add_test(NAME ${test} COMMAND sh -c "echo 'not tested: install ${needs}'; exit 77")
+  set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77 LABELS install)
+endfunction()
+
+# add_installed_transcripts(<edition> <fixture> <program dir>)
+#
+# Runs each program's whole table of cases, as <edition>.transcript.<name>,
+# against <program dir>/<name>, once the fixture has put it there.
+find_program(ENV_PROGRAM env REQUIRED)
+function(add_installed_transcripts edition fixture program_dir)
+  foreach(name IN LISTS quaderno_programs)
+    add_test(NAME ${edition}.transcript.${name} COMMAND ${name}_transcript_test)
+    set_tests_properties(${edition}.transcript.${name} PROPERTIES
+      LABELS install FIXTURES_REQUIRED ${fixture}
+      ENVIRONMENT "QUADERNO_EDITION=${ENV_PROGRAM}|${program_dir}|")
+  endforeach()
+endfunction()
+
+find_package(Python3 COMPONENTS Interpreter)
+find_program(GROFF_PROGRAM groff)
+if(NOT Python3_FOUND)
+  add_install_unavailable(install.unavailable python3)
+  return()
+endif()
+
+set(quaderno_install_scratch ${PROJECT_BINARY_DIR}/install-test)
+add_test(NAME install.prefix
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/install_test.py
+          prefix ${PROJECT_BINARY_DIR} ${quaderno_install_scratch}/prefix ${quaderno_programs})
+set_tests_properties(install.prefix PROPERTIES LABELS install FIXTURES_SETUP installed_prefix)
+add_installed_transcripts(installed installed_prefix ${quaderno_install_scratch}/prefix/${CMAKE_INSTALL_BINDIR})
+
+if(GROFF_PROGRAM)
+  list(TRANSFORM quaderno_programs PREPEND ${PROJECT_BINARY_DIR}/man/ OUTPUT_VARIABLE pages)
+  list(TRANSFORM pages APPEND .1)
+  add_test(NAME install.manual_pages
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/man/pages_test.py ${PROJECT_BINARY_DIR}/bin ${pages})
+  set_tests_properties(install.manual_pages PROPERTIES LABELS install)
+else()
+  add_install_unavailable(install.manual_pages groff-base)
+endif()

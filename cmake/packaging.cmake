@@ -1,0 +1,97 @@
+# The Debian package: `cpack --preset deb` (or `cmake --workflow --preset
+# package`) makes quaderno_<version>_<arch>.deb in the build directory from
+# the install rules, installing to /usr. The package carries the licence as
+# Debian's copyright file and a Debian changelog in place of LICENSE.
+
+# The copyright file states the licence in Debian's format, from LICENSE: its
+# copyright line, then its terms, each line indented and a blank line as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+set(quaderno_copyright "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" terms "${licence}")
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " quaderno_licence_terms " ${terms}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+
+set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog} COPYONLY)
+add_custom_command(OUTPUT ${changelog}.gz
+  COMMAND ${GZIP_PROGRAM} -9nkf ${changelog}
+  DEPENDS ${changelog}
+  COMMENT "Compressing the package's changelog"
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${changelog}.gz)
+
+# Only the package installs these; `cmake --install` leaves them out.
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${changelog}.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+
+# One package of every component but the licence, which its copyright file
+# replaces.
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+
+set(CPACK_PACKAGE_NAME quaderno)
+set(CPACK_PACKAGE_CONTACT "the quaderno authors <quaderno@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console exercises in geometry, arithmetic and bookkeeping")
+# The lines are wrapped for an 80-column terminal; those that start with a
+# blank are shown as they are.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Eleven small interactive exercises for the classroom, one command each.\n"
+  "Each one asks in Italian for a few numbers or a one-letter answer, prints\n"
+  "a verdict or a result, and ends:\n"
+  " longside     the hypotenuse of a right triangle from its two legs\n"
+  " midspot      the midpoint of a segment from its two end points\n"
+  " cornercheck  whether three integers can be the sides of a right triangle\n"
+  " boxkind      the figure (point, segment, rectangle, solid, cube) that\n"
+  "              three box measures span\n"
+  " twinscan     whether four numbers hold an equal pair\n"
+  " upcheck      whether four numbers are strictly increasing\n"
+  " evenodd      the sum of the even numbers typed minus the sum of the odd ones\n"
+  " hiddenpick   guess the hidden number from 1 to 100\n"
+  " guessback    the program guesses, you answer\n"
+  " flatprice    the price of an apartment from its size and the sea\n"
+  " stockorder   one order against the stock of a warehouse\n"
+  "\n"
+  "They compute as a 16-bit PC did: 16-bit integers that wrap,\n"
+  "single-precision reals rounded exactly, the same pseudo-random sequence.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies come from the libraries the programs load, however they
+# are linked.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# The package made into a scratch directory, its control fields, documents
+# and file list checked, and unpacked into a scratch root; then lintian on it.
+if(NOT (QUADERNO_TESTS AND QUADERNO_INSTALL_TESTS AND Python3_FOUND))
+  return()
+endif()
+find_program(DPKG_SHLIBDEPS_PROGRAM dpkg-shlibdeps)
+find_program(LINTIAN_PROGRAM lintian)
+if(NOT DPKG_SHLIBDEPS_PROGRAM)
+  add_install_unavailable(install.package dpkg-dev)
+  add_install_unavailable(install.lintian "dpkg-dev and lintian")
+  return()
+endif()
+
+set(scratch ${quaderno_install_scratch}/package)
+add_test(NAME install.package
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/install_test.py
+          package ${PROJECT_BINARY_DIR} ${scratch} ${PROJECT_VERSION} ${quaderno_programs})
+set_tests_properties(install.package PROPERTIES LABELS install FIXTURES_SETUP package)
+add_installed_transcripts(package package ${scratch}/root/usr/${CMAKE_INSTALL_BINDIR})
+
+if(LINTIAN_PROGRAM)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  add_test(NAME install.lintian
+    COMMAND ${LINTIAN_PROGRAM} --fail-on error,warning --info ${scratch}/quaderno_${PROJECT_VERSION}_${arch}.deb)
+  set_tests_properties(install.lintian PROPERTIES LABELS install FIXTURES_REQUIRED package)
+else()
+  add_install_unavailable(install.lintian lintian)
+endif()
