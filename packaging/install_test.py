@@ -70,8 +70,14 @@ def install(build, scratch, names):
             + check_modes(scratch, names))
 
 
-def control_faults(deb, version):
-    """Returns the faults in the package's control fields."""
+def loads_libraries(programs):
+    """Returns whether any of the programs loads a shared library."""
+    return any("(NEEDED)" in run("readelf", "--dynamic", p) for p in programs)
+
+
+def control_faults(deb, version, programs):
+    """Returns the faults in the package's control fields: the dependencies
+    are there when the programs load libraries, and only then."""
     field = lambda name: run("dpkg-deb", "--field", deb, name).strip()
     faults = []
     wanted = {"Package": "quaderno", "Version": version, "Section": "education", "Priority": "optional",
@@ -81,8 +87,8 @@ def control_faults(deb, version):
             faults.append(f"control field {name} is {field(name)!r}, not {value!r}")
     if "<" not in field("Maintainer"):
         faults.append(f"the maintainer {field('Maintainer')!r} has no address")
-    if "libc6" not in field("Depends"):
-        faults.append(f"the dependencies {field('Depends')!r} lack the C library")
+    if bool(field("Depends")) != loads_libraries(programs):
+        faults.append(f"the dependencies {field('Depends')!r} do not match the libraries the programs load")
     return faults
 
 
@@ -116,9 +122,9 @@ def package(build, scratch, version, names):
     listed = [line.split()[-1] for line in run("dpkg-deb", "--contents", deb).splitlines()]
     files = sorted(p.removeprefix("./usr/") for p in listed if not p.endswith("/"))
     faults = compare("the package", files, expected_files(names, ["README.md", "changelog.gz", "copyright"]))
-    faults += control_faults(deb, version)
     root = os.path.join(scratch, "root")
     run("dpkg-deb", "--extract", deb, root)
+    faults += control_faults(deb, version, [os.path.join(root, "usr/bin", n) for n in names])
     faults += check_modes(os.path.join(root, "usr"), names)
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     return faults + document_faults(os.path.join(root, "usr/share/doc/quaderno"), source, version)
