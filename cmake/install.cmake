@@ -18,14 +18,14 @@ get_property(quaderno_programs GLOBAL PROPERTY console_program_names)
 # Debian wants it: at the highest level, with no name or time stamp.
 set(quaderno_pages "")
 foreach(name IN LISTS quaderno_programs)
-  set(page ${PROJECT_BINARY_DIR}/man/${name}.1)
-  configure_file(${PROJECT_SOURCE_DIR}/man/${name}.1 ${page} @ONLY)
-  add_custom_command(OUTPUT ${page}.gz
-    COMMAND ${GZIP_PROGRAM} -9nkf ${page}
-    DEPENDS ${page}
+  set(quaderno_page ${PROJECT_BINARY_DIR}/man/${name}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${name}.1 ${quaderno_page} @ONLY)
+  add_custom_command(OUTPUT ${quaderno_page}.gz
+    COMMAND ${GZIP_PROGRAM} -9nkf ${quaderno_page}
+    DEPENDS ${quaderno_page}
     COMMENT "Compressing the manual page of ${name}"
     VERBATIM)
-  list(APPEND quaderno_pages ${page}.gz)
+  list(APPEND quaderno_pages ${quaderno_page}.gz)
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${quaderno_pages})
 
@@ -80,10 +80,10 @@ set_tests_properties(install.prefix PROPERTIES LABELS install FIXTURES_SETUP ins
 add_installed_transcripts(installed installed_prefix ${quaderno_install_scratch}/prefix/${CMAKE_INSTALL_BINDIR})
 
 if(GROFF_PROGRAM)
-  list(TRANSFORM quaderno_programs PREPEND ${PROJECT_BINARY_DIR}/man/ OUTPUT_VARIABLE pages)
-  list(TRANSFORM pages APPEND .1)
+  list(TRANSFORM quaderno_programs PREPEND ${PROJECT_BINARY_DIR}/man/ OUTPUT_VARIABLE quaderno_page_files)
+  list(TRANSFORM quaderno_page_files APPEND .1)
   add_test(NAME install.manual_pages
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/man/pages_test.py ${PROJECT_BINARY_DIR}/bin ${pages})
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/man/pages_test.py ${PROJECT_BINARY_DIR}/bin ${quaderno_page_files})
   set_tests_properties(install.manual_pages PROPERTIES LABELS install)
 else()
   add_install_unavailable(install.manual_pages groff-base)

@@ -5,26 +5,26 @@
 
 # The copyright file states the licence in Debian's format, from LICENSE: its
 # copyright line, then its terms, each line indented and a blank line as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE quaderno_licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${quaderno_licence}")
 set(quaderno_copyright "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" terms "${licence}")
-string(STRIP "${terms}" terms)
-string(REPLACE "\n\n" "\n.\n" terms "${terms}")
-string(REPLACE "\n" "\n " quaderno_licence_terms " ${terms}")
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" quaderno_licence_terms "${quaderno_licence}")
+string(STRIP "${quaderno_licence_terms}" quaderno_licence_terms)
+string(REPLACE "\n\n" "\n.\n" quaderno_licence_terms "${quaderno_licence_terms}")
+string(REPLACE "\n" "\n " quaderno_licence_terms " ${quaderno_licence_terms}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 
-set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog} COPYONLY)
-add_custom_command(OUTPUT ${changelog}.gz
-  COMMAND ${GZIP_PROGRAM} -9nkf ${changelog}
-  DEPENDS ${changelog}
+set(quaderno_changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${quaderno_changelog} COPYONLY)
+add_custom_command(OUTPUT ${quaderno_changelog}.gz
+  COMMAND ${GZIP_PROGRAM} -9nkf ${quaderno_changelog}
+  DEPENDS ${quaderno_changelog}
   COMMENT "Compressing the package's changelog"
   VERBATIM)
-add_custom_target(package_changelog ALL DEPENDS ${changelog}.gz)
+add_custom_target(package_changelog ALL DEPENDS ${quaderno_changelog}.gz)
 
 # Only the package installs these; `cmake --install` leaves them out.
-install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${changelog}.gz
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${quaderno_changelog}.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
 # One package of every component but the licence, which its copyright file
@@ -80,17 +80,17 @@ if(NOT DPKG_SHLIBDEPS_PROGRAM)
   return()
 endif()
 
-set(scratch ${quaderno_install_scratch}/package)
+set(quaderno_package_scratch ${quaderno_install_scratch}/package)
 add_test(NAME install.package
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/install_test.py
-          package ${PROJECT_BINARY_DIR} ${scratch} ${PROJECT_VERSION} ${quaderno_programs})
+          package ${PROJECT_BINARY_DIR} ${quaderno_package_scratch} ${PROJECT_VERSION} ${quaderno_programs})
 set_tests_properties(install.package PROPERTIES LABELS install FIXTURES_SETUP package)
-add_installed_transcripts(package package ${scratch}/root/usr/${CMAKE_INSTALL_BINDIR})
+add_installed_transcripts(package package ${quaderno_package_scratch}/root/usr/${CMAKE_INSTALL_BINDIR})
 
 if(LINTIAN_PROGRAM)
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE quaderno_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)
   add_test(NAME install.lintian
-    COMMAND ${LINTIAN_PROGRAM} --fail-on error,warning --info ${scratch}/quaderno_${PROJECT_VERSION}_${arch}.deb)
+    COMMAND ${LINTIAN_PROGRAM} --fail-on error,warning --info ${quaderno_package_scratch}/quaderno_${PROJECT_VERSION}_${quaderno_deb_arch}.deb)
   set_tests_properties(install.lintian PROPERTIES LABELS install FIXTURES_REQUIRED package)
 else()
   add_install_unavailable(install.lintian lintian)
