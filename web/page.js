@@ -62,6 +62,7 @@ class text_window {
     this.frame.setAttribute('aria-label', name);
     const bar = element('div', 'bar');
     this.title = element('h3', 'title');
+    this.title.hidden = true;  // a DOS program's pane has no title
     const close = element('button', 'close', '×');
     close.type = 'button';
     close.setAttribute('aria-label', `Chiudi ${name}`);
@@ -118,6 +119,7 @@ class text_window {
 
   set_title(text) {
     this.title.textContent = text;
+    this.title.hidden = false;
     this.frame.classList.add('titled');
   }
 

@@ -202,7 +202,7 @@ test('two windows at once keep their own dialogues; a DOS program has no title',
   assert.equal(await finished('longside'),
     'introduci la misura del primo cateto del triangolo rettangolo \n3\n' +
     "introduci la misura del secondo cateto del triangolo rettangolo \n4\nl'ipotenusa del triangolo rettangolo e' 5.000000");
-  assert.equal(await window_of('longside').locator('.title').textContent(), '');
+  assert.ok(await window_of('longside').locator('.title').isHidden(), 'a DOS program has a title');
   await window_of('longside').getByRole('button', { name: 'Chiudi longside' }).click();
   assert.equal(await window_of('longside').count(), 0);
   assert.equal(await window_of('boxkind').count(), 1);
