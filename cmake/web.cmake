@@ -23,6 +23,7 @@ endif()
 
 if(NOT (web_toolchain_works AND WEB_WASM_OPT AND WEB_NODE))
   add_edition_unavailable(web "${web_packages}")
+  add_edition_unavailable(browser "${web_packages} chromium (then npm ci in web/)")
   return()
 endif()
 

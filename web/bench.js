@@ -16,7 +16,7 @@ const time_budget = 100;
 
 const missing = await missing_tools();
 if (missing) {
-  console.error(`install ${missing} first`);
+  console.error(missing);
   process.exit(1);
 }
 

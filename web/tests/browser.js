@@ -42,15 +42,15 @@ export async function serve(root = resolve(site_dir)) {
   };
 }
 
-// Returns what must be installed before Chromium can be driven, or null.
+// Returns what must be done before Chromium can be driven, or null.
 export async function missing_tools() {
-  if (!existsSync(join(site_dir, 'index.html'))) return `the site in ${site_dir} (cmake --workflow --preset web)`;
+  if (!existsSync(join(site_dir, 'index.html'))) return `build the site in ${site_dir} (cmake --workflow --preset web)`;
   try {
     await import('playwright-core');
   } catch {
-    return 'playwright-core (npm ci in web/)';
+    return 'install playwright-core (npm ci in web/)';
   }
-  if (!existsSync(chromium_path)) return 'chromium';
+  if (!existsSync(chromium_path)) return 'install chromium';
   return null;
 }
 

@@ -11,7 +11,7 @@ import { artefacts_dir, launch, missing_tools, serve } from './browser.js';
 
 const missing = await missing_tools();
 if (missing) {
-  console.log(`the browser tests are not run: install ${missing}`);
+  console.log(`the browser tests are not run: ${missing}`);
   process.exit(77);
 }
 
