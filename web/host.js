@@ -21,7 +21,8 @@ const decoder = new TextDecoder();
 // Runs the compiled program `module` to its end. `io` is its console:
 //   read(size)          up to `size` bytes of input (a Uint8Array, empty at
 //                       the end of input), or a promise of them
-//   write(bytes)        false once the output has gone away
+//   write(bytes)        false once the output has gone away; the bytes are
+//                       the program's own, valid during the call only
 //   terminal            whether the streams are a window on screen (then
 //                       texts are shown at once, as UTF-8)
 //   path                the program's path, for the window's title
@@ -57,7 +58,7 @@ export async function run_program(module, io) {
       bytes(address, got.length).set(got);
       return got.length;
     }),
-    write_output: (address, size) => io.write(bytes(address, size).slice()),
+    write_output: (address, size) => io.write(bytes(address, size)),
     input_is_terminal: () => io.terminal,
     output_is_terminal: () => io.terminal,
     locale_is_utf8: () => io.terminal,

@@ -193,6 +193,9 @@ class text_window {
     } else if (ctrl_only && event.key.toLowerCase() === 'z') {
       event.preventDefault();
       this.end_mark.hidden = false;
+    } else if (event.key === 'Backspace' && !this.end_mark.hidden) {
+      event.preventDefault();
+      this.end_mark.hidden = true;
     }
   }
 

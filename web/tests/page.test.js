@@ -14,6 +14,7 @@ if (missing) {
   console.log(`the browser tests are not run: ${missing}`);
   process.exit(77);
 }
+const { devices } = await import('playwright-core');
 
 let site;
 let browser;
@@ -29,13 +30,19 @@ after(async () => {
   await site?.close();
 });
 
-beforeEach(async () => {
-  page = await (await browser.newContext()).newPage();
+// Opens a page in a fresh context, which `options` may make a phone's.
+async function new_page(options = {}) {
+  page = await (await browser.newContext(options)).newPage();
   page.setDefaultTimeout(10000);
-  errors = [];
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('requestfailed', (request) => errors.push(`${request.url()} failed`));
+  page.on('response', (response) => { if (response.status() >= 400) errors.push(`${response.url()}: ${response.status()}`); });
+}
+
+beforeEach(async () => {
+  errors = [];
+  await new_page();
 });
 afterEach(async () => {
   await page.context().close();
@@ -206,4 +213,13 @@ test('two windows at once keep their own dialogues; a DOS program has no title',
   await window_of('longside').getByRole('button', { name: 'Chiudi longside' }).click();
   assert.equal(await window_of('longside').count(), 0);
   assert.equal(await window_of('boxkind').count(), 1);
+});
+
+test('on a phone, a tap on an exercise puts the caret in its window, so the keyboard comes up', async () => {
+  await page.context().close();
+  await new_page(devices['Pixel 7']);
+  await home();
+  await page.getByRole('button', { name: /^twinscan / }).tap();
+  await shown('twinscan', ' \n');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Riga da mandare a twinscan');
 });
