@@ -17,8 +17,11 @@ function(add_console_program name kind)
     message(FATAL_ERROR "add_console_program: ${name} must be DOS or WINDOW")
   endif()
   # Only the libraries a program uses are loaded; the 128-bit division
-  # helpers come from the static libgcc.
-  target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
+  # helpers come from the static libgcc. A WebAssembly program is linked
+  # whole, with nothing to load.
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
+    target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   add_dependencies(console_programs ${name})
   set_property(GLOBAL APPEND PROPERTY console_program_names ${name})

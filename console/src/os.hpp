@@ -1,7 +1,7 @@
 // The operating system, behind the few calls the console needs: reading and
 // writing the standard streams, asking what they are, the clock, the
-// program's path and the window around a terminal. Only os_posix.cpp
-// implements it; another platform brings its own file.
+// program's path and the window around a terminal. Each platform implements
+// it in one file: os_posix.cpp, os_web.cpp (a WebAssembly host).
 #pragma once
 
 #include <cstddef>

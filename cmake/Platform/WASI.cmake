@@ -1,0 +1,5 @@
+# The WebAssembly System Interface as a CMake platform: static executables
+# named <name>.wasm, no shared libraries.
+set(WASI 1)
+set(CMAKE_EXECUTABLE_SUFFIX .wasm)
+set_property(GLOBAL PROPERTY TARGET_SUPPORTS_SHARED_LIBS FALSE)

@@ -1,0 +1,101 @@
+// Runs one program of the WebAssembly edition, in the page or under Node.js:
+// the imports that console/src/os_web.cpp calls, and the suspension of a
+// program whose call has to wait (a read with nothing typed, a window waiting
+// to be closed).
+//
+// A module is suspendable through binaryen's asyncify pass: when a call has
+// to wait, the program's stack is unwound into a save area and _start
+// returns; once the wait is over, _start is called again and the stack is
+// rewound into the same call, which now returns the answer. Unlike the
+// JavaScript promise integration it needs nothing from the browser beyond
+// WebAssembly itself, and unlike threads it needs no cross-origin isolation,
+// so the site works from any static host.
+
+const unwinding = 1;
+const rewinding = 2;
+const page_size = 65536;
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// Runs the compiled program `module` to its end. `io` is its console:
+//   read(size)          up to `size` bytes of input (a Uint8Array, empty at
+//                       the end of input), or a promise of them
+//   write(bytes)        false once the output has gone away; the bytes are
+//                       the program's own, valid during the call only
+//   terminal            whether the streams are a window on screen (then
+//                       texts are shown at once, as UTF-8)
+//   path                the program's path, for the window's title
+//   set_title(text)     the window's title bar
+//   wait_for_close(text) the final title; a promise settled when the user
+//                       closes the window, or nothing
+// Resolves when the program has ended; rejects if it traps.
+export async function run_program(module, io) {
+  let exports;
+  let memory;
+  let waited;   // the promise a suspended call waits on
+  let settled;  // what it gave, for the call being rewound
+
+  const bytes = (address, size) => new Uint8Array(memory.buffer, address, size);
+  const text = (address, size) => decoder.decode(bytes(address, size));
+
+  // An import that may wait: `ask` gives an answer or a promise of one, and
+  // `answer` turns the answer into the call's result.
+  const waiting = (ask, answer) => (...args) => {
+    if (exports.asyncify_get_state() === rewinding) {
+      exports.asyncify_stop_rewind();
+      return answer(settled, ...args);
+    }
+    const asked = ask(...args);
+    if (!(asked instanceof Promise)) return answer(asked, ...args);
+    waited = asked;
+    exports.asyncify_start_unwind(save_area);
+    return 0;
+  };
+
+  const host = {
+    read_input: waiting((address, size) => io.read(size), (got, address) => {
+      bytes(address, got.length).set(got);
+      return got.length;
+    }),
+    write_output: (address, size) => io.write(bytes(address, size)),
+    input_is_terminal: () => io.terminal,
+    output_is_terminal: () => io.terminal,
+    locale_is_utf8: () => io.terminal,
+    seconds_since_epoch: () => Math.floor(Date.now() / 1000),
+    program_path: (address, size) => {
+      const path = encoder.encode(io.path);
+      if (path.length >= size) return 0;
+      bytes(address, path.length).set(path);
+      return path.length;
+    },
+    set_window_title: (address, size) => io.set_title(text(address, size)),
+    wait_for_close: waiting((address, size) => io.wait_for_close(text(address, size)), () => undefined),
+  };
+
+  // The C library ends a program with proc_exit, which never returns: the
+  // program's stack is left by throwing.
+  const exited = new Error('the program has exited');
+  const wasi_snapshot_preview1 = { proc_exit: () => { throw exited; } };
+
+  const instance = await WebAssembly.instantiate(module, { host, wasi_snapshot_preview1 });
+  exports = instance.exports;
+  memory = exports.memory;
+  // The save area is one page of its own at the end of memory, which the
+  // program never uses: it allocates nothing.
+  const save_area = memory.grow(1) * page_size;
+  new Uint32Array(memory.buffer, save_area, 2).set([save_area + 8, save_area + page_size]);
+
+  for (;;) {
+    try {
+      exports._start();
+    } catch (error) {
+      if (error === exited) return;
+      throw error;
+    }
+    if (exports.asyncify_get_state() !== unwinding) return;
+    exports.asyncify_stop_unwind();
+    settled = await waited;
+    exports.asyncify_start_rewind(save_area);
+  }
+}

@@ -1,0 +1,257 @@
+// The page: the menu of the exercises, each of which opens in a text window
+// of its own where its WebAssembly program runs (host.js). The window does
+// what a terminal does in line mode: typed characters echo, Backspace edits,
+// Enter hands the line on; a pasted block goes a line at a time, as if typed
+// ahead. Ctrl+D, or Ctrl+Z then Enter, ends the input, handing on what is
+// typed before it. Once the program is done, any key or the close button
+// closes the window.
+import { run_program } from './host.js';
+
+const encoder = new TextEncoder();
+
+const program_url = (name) => new URL(`bin/${name}.wasm`, document.baseURI);
+
+// Each program is fetched and compiled once, however many windows run it.
+const modules = new Map();
+function compiled(name) {
+  if (!modules.has(name)) {
+    const module = fetch(program_url(name))
+      .then((response) => {
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.compile(bytes));
+    module.catch(() => modules.delete(name));
+    modules.set(name, module);
+  }
+  return modules.get(name);
+}
+
+function element(tag, class_name, text = '') {
+  const made = document.createElement(tag);
+  made.className = class_name;
+  made.textContent = text;
+  return made;
+}
+
+// Keys that only change another key, or move the focus, and so close nothing.
+const passive_keys = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Tab']);
+
+// The line typed on: no corrections, and Enter labelled as sending on a phone.
+const line_attributes = {
+  autocomplete: 'off', autocapitalize: 'off', autocorrect: 'off', spellcheck: 'false', enterkeyhint: 'send',
+};
+
+// One window and the console of the program in it, as host.js asks.
+class text_window {
+  terminal = true;
+  #lines = [];           // lines handed on and not yet read, in UTF-8
+  #input_ended = false;
+  #wake = null;          // settles the read that waits for a line
+  #closed = false;
+  #on_close = null;      // settles the program's wait to be closed
+  #finished = false;
+  #decoder = new TextDecoder();
+
+  constructor(name, opener) {
+    this.name = name;
+    this.path = program_url(name).pathname;
+    this.opener = opener;
+
+    this.frame = element('section', 'window');
+    this.frame.setAttribute('aria-label', name);
+    const bar = element('div', 'bar');
+    this.title = element('h3', 'title');
+    this.title.hidden = true;  // a DOS program's pane has no title
+    const close = element('button', 'close', '×');
+    close.type = 'button';
+    close.setAttribute('aria-label', `Chiudi ${name}`);
+    bar.append(this.title, close);
+    this.screen = element('div', 'screen');
+    this.screen.setAttribute('role', 'log');
+    this.text = element('span', 'text');
+    this.line = element('input', 'line');
+    this.line.setAttribute('aria-label', `Riga da mandare a ${name}`);
+    for (const [attribute, value] of Object.entries(line_attributes)) this.line.setAttribute(attribute, value);
+    this.end_mark = element('span', 'end-mark', '^Z');
+    this.end_mark.hidden = true;
+    this.screen.append(this.text, this.line, this.end_mark);
+    this.hint = element('p', 'hint');
+    this.hint.hidden = true;
+    this.frame.append(bar, this.screen, this.hint);
+
+    close.addEventListener('click', () => this.close());
+    this.screen.addEventListener('click', () => { if (!this.#finished) this.line.focus(); });
+    this.line.addEventListener('keydown', (event) => this.#key(event));
+    this.line.addEventListener('input', () => this.#typed());
+    this.line.addEventListener('paste', (event) => this.#paste(event));
+    this.frame.addEventListener('keydown', (event) => {
+      if (this.#finished && !passive_keys.has(event.key) && event.target !== close) {
+        event.preventDefault();
+        this.close();
+      }
+    });
+  }
+
+  // What host.js calls.
+
+  read(size) {
+    if (this.#lines.length > 0) {
+      const line = this.#lines[0];
+      if (line.length <= size) return this.#lines.shift();
+      this.#lines[0] = line.subarray(size);
+      return line.subarray(0, size);
+    }
+    if (this.#input_ended) return new Uint8Array(0);
+    return new Promise((settle) => {
+      this.#wake = () => {
+        this.#wake = null;
+        settle(this.read(size));
+      };
+    });
+  }
+
+  write(bytes) {
+    if (this.#closed) return false;
+    this.show(this.#decoder.decode(bytes, { stream: true }));
+    return true;
+  }
+
+  set_title(text) {
+    this.title.textContent = text;
+    this.title.hidden = false;
+    this.frame.classList.add('titled');
+  }
+
+  wait_for_close(text) {
+    this.set_title(text);
+    this.finish();
+    if (this.#closed) return undefined;
+    return new Promise((settle) => { this.#on_close = settle; });
+  }
+
+  // The rest of the page's side.
+
+  show(text) {
+    this.text.append(text);
+    this.screen.scrollTop = this.screen.scrollHeight;
+  }
+
+  // The program is done: nothing more is typed, and a key closes the window.
+  finish(message = 'Esercizio finito: premi un tasto per chiudere la finestra.') {
+    if (this.#finished) return;
+    this.#finished = true;
+    const typing = document.activeElement === this.line;
+    this.line.hidden = true;
+    this.end_mark.hidden = true;
+    this.hint.textContent = message;
+    this.hint.hidden = false;
+    this.frame.classList.add('finished');
+    this.frame.tabIndex = -1;
+    if (typing) this.frame.focus();
+  }
+
+  // Closes the window at any time; a program still running meets the end of
+  // its input and writes to nowhere.
+  close() {
+    if (this.#closed) return;
+    this.#closed = true;
+    const focused = this.frame.contains(document.activeElement);
+    this.frame.remove();
+    this.#end_input();
+    this.#on_close?.();
+    if (focused) this.opener.focus();
+  }
+
+  #hand_on(text, echo = text) {
+    this.show(echo);
+    this.#lines.push(encoder.encode(text));
+    this.#wake?.();
+  }
+
+  #end_input() {
+    this.#input_ended = true;
+    this.#wake?.();
+  }
+
+  #key(event) {
+    // A key typed on the line is the line's, even if the program ends on it
+    // (the line is handed on before the key reaches the window): it closes
+    // nothing.
+    event.stopPropagation();
+    if (event.isComposing) return;
+    const ctrl_only = event.ctrlKey && !event.altKey && !event.metaKey;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      const after_ctrl_z = !this.end_mark.hidden;
+      const typed = this.#take_line();
+      if (after_ctrl_z) this.#finish_input(typed, '^Z\n');
+      else this.#hand_on(`${typed}\n`);
+    } else if (ctrl_only && event.key.toLowerCase() === 'd') {
+      event.preventDefault();
+      this.#finish_input(this.#take_line(), '');
+    } else if (ctrl_only && event.key.toLowerCase() === 'z') {
+      event.preventDefault();
+      this.end_mark.hidden = false;
+    } else if (event.key === 'Backspace' && !this.end_mark.hidden) {
+      event.preventDefault();
+      this.end_mark.hidden = true;
+    }
+  }
+
+  // Returns what is typed and empties the line.
+  #take_line() {
+    const typed = this.line.value;
+    this.line.value = '';
+    this.#typed();
+    return typed;
+  }
+
+  // Hands on what is typed, without a line break, and ends the input.
+  #finish_input(typed, echo) {
+    if (typed !== '') this.#hand_on(typed, typed + echo);
+    else this.show(echo);
+    this.#end_input();
+    this.line.hidden = true;
+  }
+
+  // Keeps the line as wide as what is typed in it; an edit after Ctrl+Z
+  // takes the Ctrl+Z back.
+  #typed() {
+    this.end_mark.hidden = true;
+    this.line.style.width = `${this.line.value.length + 1}ch`;
+  }
+
+  // Every whole line pasted is handed on as if typed; the rest stays on the line.
+  #paste(event) {
+    const pasted = event.clipboardData?.getData('text/plain') ?? '';
+    if (!/[\r\n]/.test(pasted)) return;
+    event.preventDefault();
+    const { value, selectionStart, selectionEnd } = this.line;
+    const lines = (value.slice(0, selectionStart) + pasted).split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    for (const line of lines) this.#hand_on(`${line}\n`);
+    this.line.value = rest + value.slice(selectionEnd);
+    this.line.setSelectionRange(rest.length, rest.length);
+    this.#typed();
+  }
+}
+
+async function open_window(name, opener) {
+  const pane = new text_window(name, opener);
+  document.getElementById('windows').append(pane.frame);
+  // Focused at once, inside the click, so that a phone shows its keyboard.
+  pane.line.focus();
+  pane.frame.scrollIntoView({ block: 'nearest' });
+  try {
+    await run_program(await compiled(name), pane);
+    pane.finish();
+  } catch (error) {
+    pane.finish(`Non è stato possibile eseguire ${name}: ${error.message}`);
+    throw error;
+  }
+}
+
+for (const button of document.querySelectorAll('button[data-program]')) {
+  button.addEventListener('click', () => open_window(button.dataset.program, button));
+}

@@ -1,0 +1,66 @@
+// The built site served on the loopback interface, and Debian's Chromium
+// driven through playwright-core (never a downloaded browser); shared by the
+// page's tests and the first-prompt benchmark. Where either tool is missing,
+// the caller is told what to install.
+import { createServer } from 'node:http';
+import { existsSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const site_dir = process.env.QUADERNO_SITE || resolve(here, '../../build-web/site');
+export const artefacts_dir = process.env.QUADERNO_ARTEFACTS || resolve(here, '../../build-web/artefacts');
+const chromium_path = process.env.QUADERNO_CHROMIUM || '/usr/bin/chromium';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.svg': 'image/svg+xml',
+  '.wasm': 'application/wasm',
+};
+
+// Serves `root` as a static host would, on 127.0.0.1 and a free port.
+export async function serve(root = resolve(site_dir)) {
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
+    try {
+      if (!file.startsWith(root)) throw new Error('outside the site');
+      const body = await readFile(file);
+      response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((ready) => server.listen(0, '127.0.0.1', ready));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+// Returns what must be done before Chromium can be driven, or null.
+export async function missing_tools() {
+  if (!existsSync(join(site_dir, 'index.html'))) return `build the site in ${site_dir} (cmake --workflow --preset web)`;
+  try {
+    await import('playwright-core');
+  } catch {
+    return 'install playwright-core (npm ci in web/)';
+  }
+  if (!existsSync(chromium_path)) return 'install chromium';
+  return null;
+}
+
+// Starts headless Chromium in a fresh profile, with nothing that reaches out
+// to the network of its own accord.
+export async function launch() {
+  const { chromium } = await import('playwright-core');
+  return chromium.launch({
+    executablePath: chromium_path,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}

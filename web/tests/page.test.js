@@ -1,0 +1,225 @@
+// The page in headless Chromium, used as a person uses it: choose an
+// exercise from the menu, type with the keyboard, read the window. Every
+// test also fails on any error in the page's console, a missing file
+// included. Exits with 77 (skipped) when Chromium or playwright-core is
+// missing: node web/tests/page.test.js
+import { after, afterEach, before, beforeEach, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { artefacts_dir, launch, missing_tools, serve } from './browser.js';
+
+const missing = await missing_tools();
+if (missing) {
+  console.log(`the browser tests are not run: ${missing}`);
+  process.exit(77);
+}
+const { devices } = await import('playwright-core');
+
+let site;
+let browser;
+let page;
+let errors;
+
+before(async () => {
+  site = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// Opens a page in a fresh context, which `options` may make a phone's.
+async function new_page(options = {}) {
+  page = await (await browser.newContext(options)).newPage();
+  page.setDefaultTimeout(10000);
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('requestfailed', (request) => errors.push(`${request.url()} failed`));
+  page.on('response', (response) => { if (response.status() >= 400) errors.push(`${response.url()}: ${response.status()}`); });
+}
+
+beforeEach(async () => {
+  errors = [];
+  await new_page();
+});
+afterEach(async () => {
+  await page.context().close();
+  assert.deepEqual(errors, [], 'the page logged errors');
+});
+
+const home = () => page.goto(site.url);
+const window_of = (name) => page.locator(`section.window[aria-label="${name}"]`);
+const screen_of = (name) => window_of(name).locator('.text');
+
+// Chooses an exercise from the menu and returns its window.
+async function open(name) {
+  await page.getByRole('button', { name: new RegExp(`^${name} `) }).click();
+  return window_of(name);
+}
+
+// Waits until the window's screen ends with `text`.
+async function shown(name, text) {
+  const screen = await screen_of(name).elementHandle();
+  await page.waitForFunction(([element, end]) => element.textContent.endsWith(end), [screen, text]);
+}
+
+async function finished(name) {
+  await window_of(name).locator('.hint').waitFor();
+  return screen_of(name).textContent();
+}
+
+// Types a line and hands it on.
+async function enter(line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press('Enter');
+}
+
+const ask_measures = 'introduci 3 misure A,B e C di un parallelepipedo potenziale \n';
+const figure = 'il parallelepipedo potenziale è un: ';
+
+test('boxkind: 3 4 0 is a rectangle under the inactive title, and a key closes the window', async () => {
+  await home();
+  const box = await open('boxkind');
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'line', 'the keyboard is not in the window');
+  await shown('boxkind', ask_measures);
+  assert.equal(await box.locator('.title').textContent(), '/bin/boxkind.wasm');
+
+  await enter('3 4 0');
+  assert.equal(await finished('boxkind'), `${ask_measures}3 4 0\n${figure}RETTANGOLO`);
+  assert.equal(await box.locator('.title').textContent(), '(Inactive /bin/boxkind.wasm)');
+  mkdirSync(artefacts_dir, { recursive: true });
+  await box.screenshot({ path: join(artefacts_dir, 'boxkind.png') });
+
+  await page.keyboard.press('x');
+  assert.equal(await box.count(), 0, 'the window stayed open');
+  assert.match(await page.evaluate(() => document.activeElement.textContent), /^boxkind /,
+    'the keyboard is not back on the menu');
+});
+
+test('Backspace takes a typed character off the line and the screen', async () => {
+  await home();
+  await open('boxkind');
+  await shown('boxkind', ask_measures);
+  await page.keyboard.type('3 4 5');
+  await page.keyboard.press('Backspace');
+  await enter('0');
+  assert.equal(await finished('boxkind'), `${ask_measures}3 4 0\n${figure}RETTANGOLO`);
+});
+
+test('flatprice: a pasted block goes a line at a time, and the price shows in €', async () => {
+  await home();
+  await open('flatprice');
+  await shown('flatprice', 'in mq \n');
+  await page.evaluate(() => {
+    const pasted = new DataTransfer();
+    pasted.setData('text/plain', '100\n200\n');
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: pasted, bubbles: true, cancelable: true }));
+  });
+  assert.equal(await finished('flatprice'),
+    "Inserisci la grandezza dell'appartamento in mq \n100\n200\n" +
+    "Inserisci la distanza dal mare dell'appartamento in m \nIl prezzo dell'appartamento è di 70000 €");
+});
+
+test('hiddenpick: guesses until the hidden 47, and PAUSE shows nothing', async () => {
+  await home();
+  await open('hiddenpick');
+  const ask = 'Introduci un numero tra 1 e 100 \n';
+  let expected = ask;
+  for (const [guess, answer] of [['50', 'Il numero è maggiore. Riprovare \n'], ['200', ''], ['20', 'Il numero è minore. Riprovare \n']]) {
+    await shown('hiddenpick', expected);
+    await enter(guess);
+    expected += `${guess}\n${answer}${ask}`;
+  }
+  await shown('hiddenpick', expected);
+  await enter('47');
+  assert.equal(await finished('hiddenpick'), `${expected}47\nComplimenti!!! Numero esatto al 3 tentativo \n`);
+});
+
+test('guessback proposes the numbers that the clock seeds', async () => {
+  // The clock's low 16 bits, 4660, seed the generator.
+  await page.clock.setFixedTime(new Date((0x65430000 + 4660) * 1000));
+  await home();
+  await open('guessback');
+  let state = 4660;
+  const proposal = () => {
+    state = (Math.imul(state, 22695477) + 1) >>> 0;
+    return ((state >>> 16) & 0x7fff) % 10 + 1;
+  };
+  const ask = 'Introduci il numero massimo \n';
+  const answer = 'é esatto?? s/n \n';
+  let expected = ask;
+  for (const typed of ['10', 'n', 'n']) {
+    await shown('guessback', expected);
+    await enter(typed);
+    expected += `${typed}\n${proposal()} \n${answer}`;
+  }
+  await shown('guessback', expected);
+  await enter('s');
+  assert.equal(await finished('guessback'), `${expected}s\nNumero esatto!!!`);
+});
+
+test('evenodd asks again after an entry that is not a number', async () => {
+  await home();
+  await open('evenodd');
+  const ask = 'Introduci un numero.\nIntroduci 0 per terminare \n';
+  const ask_more = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
+  await shown('evenodd', ask);
+  await enter('abc');
+  await shown('evenodd', `abc\n${ask}`);
+  await enter('4');
+  await shown('evenodd', ask_more);
+  await enter('3 x');
+  await shown('evenodd', `3 x\n${ask_more}${ask_more}`);
+  await enter('0');
+  assert.equal(await finished('evenodd'),
+    `${ask}abc\n${ask}4\n${ask_more}3 x\n${ask_more}${ask_more}0\n` +
+    'La differenza tra la somma dei numeri pari e dispari inseriti è: 1 \n');
+});
+
+test('Ctrl+D, or Ctrl+Z then Enter, ends the input after what is typed', async () => {
+  // The 1 is read, and the next read meets the end of input: a 0.
+  const ask = 'Introduci un numero.\nIntroduci 0 per terminare \n';
+  const ask_more = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
+  for (const [keys, echo] of [[['Control+D'], ''], [['Control+Z', 'Enter'], '^Z\n']]) {
+    await home();
+    await open('evenodd');
+    await shown('evenodd', ask);
+    await enter('6');
+    await shown('evenodd', ask_more);
+    await page.keyboard.type('1');
+    for (const key of keys) await page.keyboard.press(key);
+    assert.equal(await finished('evenodd'),
+      `${ask}6\n${ask_more}1${echo}${ask_more}La differenza tra la somma dei numeri pari e dispari inseriti è: 5 \n`, keys.join(' '));
+  }
+});
+
+test('two windows at once keep their own dialogues; a DOS program has no title', async () => {
+  await home();
+  await open('longside');
+  await shown('longside', 'del triangolo rettangolo \n');
+  await enter('3');
+  await open('boxkind');
+  await shown('boxkind', ask_measures);
+  await enter('1 1 1');
+  await window_of('longside').locator('.screen').click();
+  await enter('4');
+  assert.equal(await finished('boxkind'), `${ask_measures}1 1 1\n${figure}CUBO`);
+  assert.equal(await finished('longside'),
+    'introduci la misura del primo cateto del triangolo rettangolo \n3\n' +
+    "introduci la misura del secondo cateto del triangolo rettangolo \n4\nl'ipotenusa del triangolo rettangolo e' 5.000000");
+  assert.ok(await window_of('longside').locator('.title').isHidden(), 'a DOS program has a title');
+  await window_of('longside').getByRole('button', { name: 'Chiudi longside' }).click();
+  assert.equal(await window_of('longside').count(), 0);
+  assert.equal(await window_of('boxkind').count(), 1);
+});
+
+test('on a phone, a tap on an exercise puts the caret in its window, so the keyboard comes up', async () => {
+  await page.context().close();
+  await new_page(devices['Pixel 7']);
+  await home();
+  await page.getByRole('button', { name: /^twinscan / }).tap();
+  await shown('twinscan', ' \n');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Riga da mandare a twinscan');
+});
