@@ -41,13 +41,12 @@ constexpr unsigned bytes_before(std::uint64_t marks) { return static_cast<unsign
 constexpr std::uint32_t digits_value(std::uint64_t values, unsigned count)
 {
     // The digits move to the top, so the bytes below them read as leading
-    // zeros and whatever followed them falls off; then pairs, fours and the
-    // eight are combined.
+    // zeros and whatever followed them falls off. Then each multiplication
+    // joins neighbours: into pairs, fours, and the eight.
     std::uint64_t v = values << (8 * (8 - count));
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FF) * (100 + (1000000ull << 32))) +
-         (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32)))) >> 32;
-    return static_cast<std::uint32_t>(v);
+    v = (v * (10 * 256 + 1)) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+    return static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFF) * (10000 * (1ull << 32) + 1)) >> 32);
 }
 
 }  // namespace console::detail
