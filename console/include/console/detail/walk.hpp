@@ -110,9 +110,11 @@ outcome scan_real(source& in, float& value);
 outcome scan_character(source& in, char& value);
 
 // Reads "%d" or "%lu" as `any_case` does, the common case inline: a blank or
-// none, then a sign and one to seven digits in the word after it, all
-// pending. Where the next number starts waits on a few steps from one load,
-// and no branch depends on the sign or on how many digits there are.
+// none, a sign or none, and digits that end within the word loaded after the
+// blank, all pending. Where the next number starts waits on a few steps from
+// that one load: the first byte is counted with the digits whatever it is,
+// and whether it was a sign is checked beside them, so no step waits on the
+// sign and no branch depends on it or on how many digits there are.
 template <class T>
 [[gnu::always_inline]] inline outcome scan_integer(source& in, T& value, outcome (*any_case)(source&, T&))
 {
@@ -121,18 +123,23 @@ template <class T>
     if (in.end - next < 9) return any_case(in, value);
     if (is_blank(*next)) ++next;
     const std::uint64_t word = load_word(next);
+    const std::uint64_t values = digit_values(word);
+    const std::uint64_t marks = non_digits(values);
+    const unsigned count = bytes_before(marks & ~std::uint64_t{0x80});
     const auto first = static_cast<unsigned char>(word);
     const bool negative = first == '-';
-    const bool sign = negative || first == '+';
-    // A sign is counted with the digits, and adds up as a leading zero. The
-    // masks are arithmetic, not a choice, so that no branch is taken on it.
-    const std::uint64_t values = digit_values(word) & ~(std::uint64_t{sign} * 0xFF);
-    const unsigned count = bytes_before(non_digits(digit_values(word)) & ~(std::uint64_t{sign} << 7));
-    // No digit, or no byte after them in the word.
-    if (count == unsigned{sign} || count == 8) return any_case(in, value);
-    const std::uint32_t magnitude = digits_value(values, count);
+    const std::uint64_t sign = negative || first == '+';
+    // Left to any_case: a first byte neither digit nor sign, a sign with no
+    // digit after it, or no byte after the digits in the word. The first two
+    // are tested on the marks, so that no branch is taken on the sign.
+    const std::uint64_t uncommon = ((marks ^ (sign << 7)) & 0x80) | (marks & (sign << 15));
+    if (uncommon != 0 || count == 8) return any_case(in, value);
+    // A sign adds up as a leading zero; its byte carries nothing into the
+    // marks of the digits after it.
+    const std::uint32_t magnitude = digits_value(values & ~(sign * 0xFF), count);
     in.next = next + count;
     in.line_open = true;
+    // Negated modulo 2^32 after a minus, by arithmetic rather than a choice.
     value = static_cast<T>((magnitude ^ (0u - negative)) + negative);
     return outcome::stored;
 }
