@@ -6,7 +6,8 @@
 # program starts several times faster than an empty dynamically linked C
 # program and keeps fewer pages. Sanitizer runtimes need the C library,
 # loaded dynamically, so a build with -fsanitize (the asan and fuzz presets)
-# links as before.
+# links it so, as does any other platform: only the libraries a program uses
+# are loaded, and the 128-bit division helpers come from the static libgcc.
 add_library(console_linking INTERFACE)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
    AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$"
@@ -16,4 +17,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
   target_sources(console_linking INTERFACE $<TARGET_OBJECTS:console_start>)
   target_link_options(console_linking INTERFACE -static-pie -nostdlib)
   target_link_libraries(console_linking INTERFACE gcc)
+else()
+  target_link_options(console_linking INTERFACE -Wl,--as-needed -static-libgcc)
 endif()

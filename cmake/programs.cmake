@@ -17,9 +17,6 @@ function(add_console_program name kind)
   elseif(NOT kind STREQUAL "DOS")
     message(FATAL_ERROR "add_console_program: ${name} must be DOS or WINDOW")
   endif()
-  # Only the libraries a program uses are loaded; the 128-bit division
-  # helpers come from the static libgcc.
-  target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
   target_link_libraries(${name} PRIVATE console_linking)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   add_dependencies(console_programs ${name})

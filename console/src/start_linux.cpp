@@ -102,7 +102,7 @@ int __cxa_atexit(void (*function)(void*), void* argument, void*) noexcept
     return 0;
 }
 
-[[noreturn]] void exit(int status) noexcept
+void exit(int status) noexcept
 {
     while (exit_call_count > 0) {
         const exit_call& call = exit_calls[--exit_call_count];
