@@ -123,9 +123,11 @@ void exit(int status) noexcept
         if (entry->d_tag == DT_RELA) relocation = reinterpret_cast<const Elf64_Rela*>(base + entry->d_un.d_ptr);
         if (entry->d_tag == DT_RELASZ) relocations_size = entry->d_un.d_val;
     }
+    // A static position-independent program has relocations of one kind:
+    // the load address plus a constant. Any other could not be applied here.
     for (std::size_t i = 0; i < relocations_size / sizeof(Elf64_Rela); ++i) {
-        if (ELF64_R_TYPE(relocation[i].r_info) == R_X86_64_RELATIVE)
-            *reinterpret_cast<std::uintptr_t*>(base + relocation[i].r_offset) = base + static_cast<std::uintptr_t>(relocation[i].r_addend);
+        if (ELF64_R_TYPE(relocation[i].r_info) != R_X86_64_RELATIVE) end_process(127);
+        *reinterpret_cast<std::uintptr_t*>(base + relocation[i].r_offset) = base + static_cast<std::uintptr_t>(relocation[i].r_addend);
     }
     const int argc = static_cast<int>(stack[0]);
     char** argv = reinterpret_cast<char**>(stack + 1);
@@ -148,11 +150,36 @@ asm(".text\n"
 // ---------------------------------------------------------------------------
 // Memory and strings
 
+// Copies of up to 64 bytes, the most, move as loads and stores from both ends
+// that may overlap; longer ones by the processor's string move, which takes
+// a while to start.
 void* memcpy(void* to, const void* from, std::size_t size) noexcept
 {
-    void* const result = to;
-    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(size) : : "memory");
-    return result;
+    auto* const d = static_cast<unsigned char*>(to);
+    const auto* const s = static_cast<const unsigned char*>(from);
+    const auto copy_ends = [&](auto word, std::size_t count) {
+        using block = decltype(word);
+        block first[2], last[2];
+        __builtin_memcpy(first, s, count * sizeof(block));
+        __builtin_memcpy(last, s + size - count * sizeof(block), count * sizeof(block));
+        __builtin_memcpy(d, first, count * sizeof(block));
+        __builtin_memcpy(d + size - count * sizeof(block), last, count * sizeof(block));
+    };
+    if (size > 64) {
+        void* destination = to;
+        asm volatile("rep movsb" : "+D"(destination), "+S"(from), "+c"(size) : : "memory");
+    } else if (size > 32) {
+        copy_ends(__uint128_t{}, 2);
+    } else if (size >= 16) {
+        copy_ends(__uint128_t{}, 1);
+    } else if (size >= 8) {
+        copy_ends(std::uint64_t{}, 1);
+    } else if (size >= 4) {
+        copy_ends(std::uint32_t{}, 1);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) d[i] = s[i];
+    }
+    return to;
 }
 
 void* memset(void* to, int byte, std::size_t size) noexcept
