@@ -7,6 +7,7 @@
 # console_programs, whose `program_files` lists them for the tests that run
 # them all.
 add_custom_target(console_programs)
+include(${CMAKE_CURRENT_LIST_DIR}/linking.cmake)
 
 function(add_console_program name kind)
   add_executable(${name} ${name}/main.cpp)
@@ -16,12 +17,7 @@ function(add_console_program name kind)
   elseif(NOT kind STREQUAL "DOS")
     message(FATAL_ERROR "add_console_program: ${name} must be DOS or WINDOW")
   endif()
-  # Only the libraries a program uses are loaded; the 128-bit division
-  # helpers come from the static libgcc. A WebAssembly program is linked
-  # whole, with nothing to load.
-  if(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
-    target_link_options(${name} PRIVATE -Wl,--as-needed -static-libgcc)
-  endif()
+  target_link_libraries(${name} PRIVATE console_linking)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   add_dependencies(console_programs ${name})
   set_property(GLOBAL APPEND PROPERTY console_program_names ${name})

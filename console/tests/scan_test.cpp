@@ -279,26 +279,31 @@ TEST(scan_float, numbers_split_across_refills)
 
 TEST(scan_int, a_number_read_whole_matches_it_read_byte_by_byte)
 {
-    // With a long tail the pending window holds the number, its sign and the
-    // byte after it at once, and digits are read eight at a time; a source
-    // that hands out one byte at a time must see the same. Every byte value
-    // after the digits, every digit count up to twelve, each sign.
-    const std::string digits = "987654321098";
+    // With a long tail the pending window holds the blanks, the number and
+    // the byte after it at once, and digits are read eight at a time; a
+    // source that hands out one byte at a time must see the same. No blank,
+    // one or two before it, each sign, digits with and without a zero first,
+    // every digit count up to twelve, every byte value after the digits.
     const std::string tail = "0123456789 tail";
-    for (const char* sign : {"", "-", "+"}) {
-        for (std::size_t count = 0; count <= digits.size(); ++count) {
-            for (int after = 0; after < 256; ++after) {
-                std::string text = " ";
-                text.append(sign).append(digits, 0, count).append(1, static_cast<char>(after)).append(tail);
-                source whole = string_source(text.data(), text.size());
-                trickle bytes{text, 1};
-                std::uint32_t from_whole = 7, from_bytes = 7;
-                void* const whole_target[] = {&from_whole};
-                void* const bytes_target[] = {&from_bytes};
-                const scan_format<std::uint32_t> fmt("%lu");
-                ASSERT_EQ(scan_from(whole, fmt.parsed, whole_target), scan_from(bytes.s, fmt.parsed, bytes_target)) << text;
-                ASSERT_EQ(from_whole, from_bytes) << text;
-                ASSERT_EQ(rest(whole), rest(bytes.s) + bytes.text.substr(bytes.given)) << text;
+    for (const char* blanks : {"", " ", "\n\t"}) {
+        for (const char* sign : {"", "-", "+"}) {
+            for (const std::string digits : {"987654321098", "012345678901"}) {
+                for (std::size_t count = 0; count <= digits.size(); ++count) {
+                    for (int after = 0; after < 256; ++after) {
+                        std::string text = blanks;
+                        text.append(sign).append(digits, 0, count).append(1, static_cast<char>(after)).append(tail);
+                        source whole = string_source(text.data(), text.size());
+                        trickle bytes{text, 1};
+                        std::uint32_t from_whole = 7, from_bytes = 7;
+                        void* const whole_target[] = {&from_whole};
+                        void* const bytes_target[] = {&from_bytes};
+                        const scan_format<std::uint32_t> fmt("%lu");
+                        ASSERT_EQ(scan_from(whole, fmt.parsed, whole_target), scan_from(bytes.s, fmt.parsed, bytes_target)) << text;
+                        ASSERT_EQ(from_whole, from_bytes) << text;
+                        ASSERT_EQ(rest(whole), rest(bytes.s) + bytes.text.substr(bytes.given)) << text;
+                        ASSERT_EQ(whole.line_open, bytes.s.line_open) << text;
+                    }
+                }
             }
         }
     }

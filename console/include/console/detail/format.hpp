@@ -53,6 +53,9 @@ template <> inline constexpr piece_kind scan_conversion<std::uint32_t> = piece_k
 template <> inline constexpr piece_kind scan_conversion<float> = piece_kind::real;
 template <> inline constexpr piece_kind scan_conversion<char> = piece_kind::character;
 
+// White space, which a blank in a read format and every number skip.
+constexpr bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Reached only by a format that is wrong; being no constant expression, the
 // call stops the build, and the compiler's message shows the reason.
 void format_error(const char* reason);
@@ -105,8 +108,7 @@ consteval format parse_format(const char* s, std::size_t n, bool reading,
             else if (c1 == 'c' && reading) { convert(piece_kind::character); i += 2; }
             else format_error("unknown conversion: the formats are %d, %lu, %f, and %c for reading");
         } else if (reading) {
-            const bool blank = ch == ' ' || (ch >= '\t' && ch <= '\r');
-            if (!blank) format_error("a read format holds only conversions and blanks");
+            if (!is_blank(ch)) format_error("a read format holds only conversions and blanks");
             if (f.count == 0 || f.pieces[f.count - 1].kind != piece_kind::blanks) add({piece_kind::blanks, 0, 0, 0});
             ++i;
         } else if (static_cast<std::uint8_t>(ch) >= 0x80) {

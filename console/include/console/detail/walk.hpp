@@ -3,6 +3,7 @@
 // straight run of calls to the conversions, with no table left to walk.
 #pragma once
 
+#include <console/detail/digits.hpp>
 #include <console/detail/format.hpp>
 
 #include <cstddef>
@@ -80,7 +81,19 @@ void put_real(double value);
 
 // Reading, in scan.cpp and pending.cpp: pending input, and what each
 // conversion takes from it.
-struct source;
+
+// Pending input: a window of bytes that conversions take from the front, and
+// a way to get more when it runs out. The console's input and a plain string
+// are both sources, so the scanners work the same on either.
+struct source {
+    const unsigned char* next;  // the first byte not yet taken
+    const unsigned char* end;
+    // Makes more bytes available at next; returns false at the end of input.
+    bool (*refill)(source&);
+    // Whether part of the current line is pending: a read has looked at a
+    // byte of it and not yet taken its line break.
+    bool line_open = false;
+};
 extern source console_pending;
 
 // The console's standard input.
@@ -88,11 +101,48 @@ inline source& console_input() { return console_pending; }
 
 enum class outcome : unsigned char { stored, failed, ended };
 
+// Each conversion in every case: blanks, numbers across refills, the end of
+// input.
 void scan_blanks(source& in);
 outcome scan_int16(source& in, std::int16_t& value);
 outcome scan_uint32(source& in, std::uint32_t& value);
 outcome scan_real(source& in, float& value);
 outcome scan_character(source& in, char& value);
+
+// Reads "%d" or "%lu" as `any_case` does, the common case inline: a blank or
+// none, a sign or none, and digits that end within the word loaded after the
+// blank, all pending. Where the next number starts waits on a few steps from
+// that one load: the first byte is counted with the digits whatever it is,
+// and whether it was a sign is checked beside them, so no step waits on the
+// sign and no branch depends on it or on how many digits there are.
+template <class T>
+[[gnu::always_inline]] inline outcome scan_integer(source& in, T& value, outcome (*any_case)(source&, T&))
+{
+    const unsigned char* next = in.next;
+    // Room for the blank and the word after it.
+    if (in.end - next < 9) return any_case(in, value);
+    if (is_blank(*next)) ++next;
+    const std::uint64_t word = load_word(next);
+    const std::uint64_t values = digit_values(word);
+    const std::uint64_t marks = non_digits(values);
+    const unsigned count = bytes_before(marks & ~std::uint64_t{0x80});
+    const auto first = static_cast<unsigned char>(word);
+    const bool negative = first == '-';
+    const std::uint64_t sign = negative || first == '+';
+    // Left to any_case: a first byte neither digit nor sign, a sign with no
+    // digit after it, or no byte after the digits in the word. The first two
+    // are tested on the marks, so that no branch is taken on the sign.
+    const std::uint64_t uncommon = ((marks ^ (sign << 7)) & 0x80) | (marks & (sign << 15));
+    if (uncommon != 0 || count == 8) return any_case(in, value);
+    // A sign adds up as a leading zero; its byte carries nothing into the
+    // marks of the digits after it.
+    const std::uint32_t magnitude = digits_value(values & ~(sign * 0xFF), count);
+    in.next = next + count;
+    in.line_open = true;
+    // Negated modulo 2^32 after a minus, by arithmetic rather than a choice.
+    value = static_cast<T>((magnitude ^ (0u - negative)) + negative);
+    return outcome::stored;
+}
 
 // Reads by the format from `in` into the destinations; returns how many were
 // stored, or -1 (end_of_input) when the input ended before the first was.
@@ -105,8 +155,8 @@ outcome scan_character(source& in, char& value);
         outcome result = outcome::stored;
         switch (f.pieces[i].kind) {
         case piece_kind::blanks: scan_blanks(in); continue;
-        case piece_kind::int16: result = scan_int16(in, *static_cast<std::int16_t*>(destinations[stored])); break;
-        case piece_kind::uint32: result = scan_uint32(in, *static_cast<std::uint32_t*>(destinations[stored])); break;
+        case piece_kind::int16: result = scan_integer(in, *static_cast<std::int16_t*>(destinations[stored]), scan_int16); break;
+        case piece_kind::uint32: result = scan_integer(in, *static_cast<std::uint32_t*>(destinations[stored]), scan_uint32); break;
         case piece_kind::real: result = scan_real(in, *static_cast<float*>(destinations[stored])); break;
         default: result = scan_character(in, *static_cast<char*>(destinations[stored])); break;
         }

@@ -1,0 +1,23 @@
+# How the programs are linked. On Linux x86-64 they are linked statically, as
+# position-independent executables so that their addresses are still
+# randomised, and start on the console's own small start
+# (console/src/start_linux.cpp) instead of the C library's: no dynamic loader
+# finds, maps and relocates a library, and nothing probes the processor, so a
+# program starts several times faster than an empty dynamically linked C
+# program and keeps fewer pages. Sanitizer runtimes need the C library,
+# loaded dynamically, so a build with -fsanitize (the asan and fuzz presets)
+# links it so, as does any other platform: only the libraries a program uses
+# are loaded, and the 128-bit division helpers come from the static libgcc.
+# A WebAssembly program is linked whole, with nothing to load.
+add_library(console_linking INTERFACE)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
+   AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$"
+   AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  add_library(console_start OBJECT ${PROJECT_SOURCE_DIR}/console/src/start_linux.cpp)
+  target_link_libraries(console_start PRIVATE console_warnings console_codegen)
+  target_sources(console_linking INTERFACE $<TARGET_OBJECTS:console_start>)
+  target_link_options(console_linking INTERFACE -static-pie -nostdlib)
+  target_link_libraries(console_linking INTERFACE gcc)
+elseif(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  target_link_options(console_linking INTERFACE -Wl,--as-needed -static-libgcc)
+endif()
