@@ -18,6 +18,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
   target_sources(console_linking INTERFACE $<TARGET_OBJECTS:console_start>)
   target_link_options(console_linking INTERFACE -static-pie -nostdlib)
   target_link_libraries(console_linking INTERFACE gcc)
+  set(QUADERNO_OWN_START ON)
 elseif(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
   target_link_options(console_linking INTERFACE -Wl,--as-needed -static-libgcc)
 endif()

@@ -27,6 +27,14 @@ add_custom_target(package_changelog ALL DEPENDS ${quaderno_changelog}.gz)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${quaderno_changelog}.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
+# Programs on their own start (linking.cmake) are position-independent files
+# with neither an interpreter nor a library to load, which lintian takes for
+# shared libraries that lack their prerequisites; the package says so.
+if(QUADERNO_OWN_START)
+  install(FILES packaging/lintian-overrides RENAME quaderno
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
 # One package of every component but the licence, which its copyright file
 # replaces.
 set(CPACK_GENERATOR DEB)

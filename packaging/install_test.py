@@ -121,10 +121,14 @@ def package(build, scratch, version, names):
     # dpkg-deb -c lists directories too, as "./usr/"; only files are compared.
     listed = [line.split()[-1] for line in run("dpkg-deb", "--contents", deb).splitlines()]
     files = sorted(p.removeprefix("./usr/") for p in listed if not p.endswith("/"))
-    faults = compare("the package", files, expected_files(names, ["README.md", "changelog.gz", "copyright"]))
     root = os.path.join(scratch, "root")
     run("dpkg-deb", "--extract", deb, root)
-    faults += control_faults(deb, version, [os.path.join(root, "usr/bin", n) for n in names])
+    programs = [os.path.join(root, "usr/bin", n) for n in names]
+    # Programs that load nothing carry lintian's note that they are programs.
+    overrides = [] if loads_libraries(programs) else ["share/lintian/overrides/quaderno"]
+    faults = compare("the package", files,
+                     expected_files(names, ["README.md", "changelog.gz", "copyright"]) + overrides)
+    faults += control_faults(deb, version, programs)
     faults += check_modes(os.path.join(root, "usr"), names)
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     return faults + document_faults(os.path.join(root, "usr/share/doc/quaderno"), source, version)
