@@ -67,7 +67,8 @@ std::string visible(const std::string& screen)
 }
 
 // Waits until Wine's console has taken the terminal, which it does once the
-// program runs: keys typed before that would be edited by the terminal.
+// program runs: keys typed before that would be edited by the terminal. Keys
+// put into the console's input by console_keys need no wait.
 #define ASSERT_CONSOLE_READY(run)                                                               \
     do {                                                                                        \
         ASSERT_STARTED(run);                                                                    \
@@ -132,7 +133,7 @@ TEST_P(wine_window_closing, ends_quietly_and_leaves_the_console_as_it_was)
 {
     const closing_case& c = GetParam();
     pty_program run = start(cornercheck, "3 4 5\r");
-    ASSERT_CONSOLE_READY(run);
+    ASSERT_STARTED(run);
     ASSERT_TRUE(run.read_until(inactive_title(cornercheck), start_time)) << escaped(run.screen());
     EXPECT_FALSE(run.wait_exit(300ms)) << "the window closed without a key";
     const std::string screen = run.screen();
@@ -183,7 +184,7 @@ TEST_P(wine_ctrl_z, ends_the_input_on_a_console)
 {
     const ctrl_z_case& c = GetParam();
     pty_program run = start(cornercheck, c.keys);
-    ASSERT_CONSOLE_READY(run);
+    ASSERT_STARTED(run);
     ASSERT_TRUE(run.read_until(inactive_title(cornercheck), start_time)) << escaped(run.screen());
     EXPECT_NE(visible(run.screen()).find(c.verdict), std::string::npos) << escaped(run.screen());
     // What was typed after the Ctrl+Z is still there, and a key closes the window.

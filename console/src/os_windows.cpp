@@ -8,7 +8,9 @@
 //                            Windows-1252 texts show right whatever the
 //                            console's code pages are; they stay untouched
 //   ReadFile, WriteFile      a pipe or a file, byte for byte
-//   GetSystemTimeAsFileTime  the calendar clock
+//   GetSystemTimePreciseAsFileTime
+//                            the calendar clock, to the moment rather than
+//                            to the last timer tick (Windows 8 and later)
 //   GetModuleFileNameW       the program's full path
 //   SetConsoleTitleW         the window title
 //   ReadConsoleInputW        the key press that closes the window
@@ -183,7 +185,7 @@ bool locale_is_utf8() { return false; }
 std::uint32_t seconds_since_epoch()
 {
     FILETIME now;
-    GetSystemTimeAsFileTime(&now);
+    GetSystemTimePreciseAsFileTime(&now);
     const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
     constexpr std::uint64_t ticks_per_second = 10'000'000;
     constexpr std::uint64_t seconds_from_1601_to_1970 = 11'644'473'600;
