@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -115,6 +116,24 @@ TEST(wine_window, runs_under_its_path_and_stays_until_a_key)
     run.type("x");
     ASSERT_TRUE(run.wait_exit(10s)) << "the window did not close on a key";
     EXPECT_EQ(run.exit_status(), 0);
+}
+
+// The title comes from the wide-character path: letters that Windows-1252
+// lacks show as they are.
+TEST(wine_window, title_shows_any_letter_of_the_path)
+{
+    const std::filesystem::path folder = std::filesystem::path(WINDOWS_PROGRAMS).parent_path() / "quaderno \u03A9 \u65E5";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(WINDOWS_PROGRAMS) + "/boxkind.exe", folder / "boxkind.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string boxkind = windows_path((folder / "boxkind.exe").string());
+    pty_program run = start(boxkind);
+    ASSERT_CONSOLE_READY(run);
+    ASSERT_TRUE(run.read_until(title(boxkind), start_time)) << escaped(run.screen());
+    run.type("0 0 0\r");
+    ASSERT_TRUE(run.read_until(inactive_title(boxkind))) << escaped(run.screen());
+    run.type("x");
+    EXPECT_TRUE(run.wait_exit(10s));
 }
 
 struct closing_case {
