@@ -206,7 +206,7 @@ TEST_P(wine_ctrl_z, ends_the_input_on_a_console)
     ASSERT_STARTED(run);
     ASSERT_TRUE(run.read_until(inactive_title(cornercheck), start_time)) << escaped(run.screen());
     EXPECT_NE(visible(run.screen()).find(c.verdict), std::string::npos) << escaped(run.screen());
-    // What was typed after the Ctrl+Z is still there, and a key closes the window.
+    // The keys typed after the Ctrl+Z, or one more, close the window.
     run.type("x");
     ASSERT_TRUE(run.wait_exit(10s));
     EXPECT_EQ(run.exit_status(), 0);
