@@ -2,12 +2,13 @@
 # the same tables of cases as the native programs: the same test executables
 # run the edition's file for each program under its launcher.
 
-# add_edition_tests(<edition> <launcher> <program dir> <suffix>)
+# add_edition_tests(<edition> <launcher> <program dir> <suffix> [<property> <value>]...)
 #
 # Registers every program's transcript table once more, as
 # <edition>.transcript.*, labelled <edition>: each case runs
-# <program dir>/<name><suffix> under <launcher> (testing/process.cpp). Call
-# it after the programs are defined.
+# <program dir>/<name><suffix> under <launcher> (testing/process.cpp). Any
+# further test properties (a fixture the launcher needs) are set on each
+# case. Call it after the programs are defined.
 function(add_edition_tests edition launcher program_dir suffix)
   get_property(programs GLOBAL PROPERTY console_program_names)
   foreach(name IN LISTS programs)
@@ -15,6 +16,7 @@ function(add_edition_tests edition launcher program_dir suffix)
       TEST_PREFIX "${edition}.transcript."
       PROPERTIES LABELS ${edition}
                  ENVIRONMENT "QUADERNO_EDITION=${launcher}|${program_dir}|${suffix}"
+                 ${ARGN}
       DISCOVERY_MODE PRE_TEST)
   endforeach()
 endfunction()

@@ -3,6 +3,7 @@
 // pidfd, so that every wait is a poll with a timeout.
 #include "pty.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -73,7 +74,9 @@ pty_program::pty_program(const std::string& path, const pty_options& options)
     std::vector<char*> envp;
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
 
     pid_ = fork();
@@ -89,7 +92,7 @@ pty_program::pty_program(const std::string& path, const pty_options& options)
         for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal_number, SIG_DFL);
         if (options.interrupt_ignored) std::signal(SIGINT, SIG_IGN);
         if (directory != nullptr && chdir(directory) != 0) _exit(126);
-        execve(path.c_str(), argv, envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (options.output_on_pipe) {
@@ -190,6 +193,18 @@ bool pty_program::wait_exit(std::chrono::milliseconds timeout)
     while (running() && milliseconds_left(deadline) > 0) drain(milliseconds_left(deadline));
     if (!running()) drain(0);
     return !running();
+}
+
+bool pty_program::wait_for_raw_mode(std::chrono::milliseconds timeout)
+{
+    const auto deadline = clock::now() + timeout;
+    termios t{};
+    while (slave_ >= 0 && tcgetattr(slave_, &t) == 0 && (t.c_lflag & ICANON) != 0) {
+        if (milliseconds_left(deadline) == 0 || !running()) return false;
+        // The modes change without a sign on the screen: look again soon.
+        drain(std::min(milliseconds_left(deadline), 10));
+    }
+    return slave_ >= 0;
 }
 
 void pty_program::hang_up()

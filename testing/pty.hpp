@@ -13,6 +13,7 @@
 namespace testing_support {
 
 struct pty_options {
+    std::vector<std::string> arguments = {};  // what follows the program's name
     // "NAME=value" entries; LC_ALL, LC_CTYPE and LANG are removed from the
     // test's own environment first, so the locale is what these say.
     std::vector<std::string> environment = {};
@@ -28,7 +29,8 @@ struct pty_options {
 // modes at any time.
 class pty_program {
 public:
-    // Starts `path` (also its argv[0]); error() says what failed, if anything.
+    // Starts `path` (also its argv[0]) with the options' arguments; error()
+    // says what failed, if anything.
     pty_program(const std::string& path, const pty_options& options = {});
     ~pty_program();
     pty_program(const pty_program&) = delete;
@@ -49,6 +51,11 @@ public:
     // Waits for the program to end, reading the screen meanwhile; returns
     // false when it still runs after the timeout.
     bool wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // Reads the screen until the terminal has left line mode, as a program
+    // that edits the typed line itself leaves it; returns false when it is
+    // still in line mode after the timeout.
+    bool wait_for_raw_mode(std::chrono::milliseconds timeout);
 
     // Closes the master side: the terminal goes away under the program.
     void hang_up();

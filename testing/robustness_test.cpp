@@ -41,7 +41,8 @@ std::vector<std::string> dialogue_of(const std::string& program)
         {"upcheck", {"1", "2", "3", "4"}},
         {"evenodd", {"4", "7", "0"}},
         {"hiddenpick", {"0", "20", "80", "47"}},
-        {"guessback", {"10", "n", "n", "s"}},
+        // A maximum of 1 proposes 1 whatever the clock, so two runs compare.
+        {"guessback", {"1", "n", "n", "s"}},
         {"flatprice", {"100", "200"}},
         {"stockorder", {"10", "4"}},
     };

@@ -1,7 +1,8 @@
 // The operating system, behind the few calls the console needs: reading and
 // writing the standard streams, asking what they are, the clock, the
 // program's path and the window around a terminal. Each platform implements
-// it in one file: os_posix.cpp, os_web.cpp (a WebAssembly host).
+// it in a file of its own: os_posix.cpp, os_windows.cpp, and os_web.cpp for
+// a WebAssembly host.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,9 @@ bool locale_is_utf8();
 // Returns the calendar time in whole seconds since 1 January 1970.
 std::uint32_t seconds_since_epoch();
 
-// Writes the full path of the program file to out, which has `size` bytes;
-// returns its length, 0 when it cannot be known or does not fit.
+// Writes the full path of the program file to out, which has `size` bytes,
+// as the system names files (UTF-8 on Windows); returns its length, 0 when it
+// cannot be known or does not fit.
 std::size_t program_path(char* out, std::size_t size);
 
 // Sets the title of the terminal's window (standard output must be a terminal).

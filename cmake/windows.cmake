@@ -1,0 +1,95 @@
+# The Windows edition, tested from the native build: the programs are
+# cross-built with MinGW-w64 into windows/bin, and every transcript table,
+# the hostile input that can differ on Windows and the console window run
+# against them under Wine. Without MinGW-w64 or Wine, CTest reports the
+# edition as skipped.
+
+find_program(QUADERNO_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
+find_program(QUADERNO_WINE NAMES wine)
+find_program(QUADERNO_WINESERVER NAMES wineserver)
+if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER)
+  add_edition_unavailable(windows "g++-mingw-w64-x86-64 and wine")
+  return()
+endif()
+
+include(ExternalProject)
+ExternalProject_Add(windows_programs
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${PROJECT_BINARY_DIR}/windows
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_CXX_STANDARD=20
+    -DCMAKE_CXX_STANDARD_REQUIRED=ON
+    -DCMAKE_CXX_EXTENSIONS=OFF
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    -DBUILD_TESTING=OFF
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON)
+set(windows_programs ${PROJECT_BINARY_DIR}/windows/bin)
+
+# The launcher keeps Wine quiet and in a prefix of its own, which the build
+# makes once, so that no test pays for it or races another to make it.
+set(wine_prefix ${PROJECT_BINARY_DIR}/wine-prefix)
+set(wine_program ${QUADERNO_WINE})
+set(wine_launcher ${PROJECT_BINARY_DIR}/wine-launcher)
+configure_file(cmake/wine-launcher.in ${wine_launcher} @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+add_custom_command(OUTPUT ${wine_prefix}/system.reg
+  COMMAND ${wine_launcher} wineboot --init
+  COMMENT "Making the Wine prefix for the Windows tests")
+add_custom_target(wine_prefix ALL DEPENDS ${wine_prefix}/system.reg)
+
+# One Wine server serves the whole test run. Left to itself it would end a
+# few seconds after each last program, and a program starting just then
+# fails to reach it. Wine's own services start with it, away from any test's
+# pipes, which they would otherwise hold open.
+add_test(NAME windows.wine_server.start
+  COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${wine_prefix}
+          sh -c "exec </dev/null >/dev/null 2>&1; '${QUADERNO_WINESERVER}' -k; '${QUADERNO_WINESERVER}' -p && '${wine_launcher}' wineboot")
+add_test(NAME windows.wine_server.stop
+  COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${wine_prefix} ${QUADERNO_WINESERVER} -k)
+set_tests_properties(windows.wine_server.start PROPERTIES FIXTURES_SETUP wine_server LABELS windows)
+set_tests_properties(windows.wine_server.stop PROPERTIES FIXTURES_CLEANUP wine_server LABELS windows)
+
+add_edition_tests(windows ${wine_launcher} ${windows_programs} .exe FIXTURES_REQUIRED wine_server)
+
+# The hostile input whose path through the system differs on Windows: line
+# ends, the end of input at each prompt, bytes a console would take for
+# control keys, a closed input, a reader that goes away, 100 MB lines. The
+# rest is the same code on every system, and memory figures of Wine itself
+# mean nothing.
+set(windows_robustness "QUADERNO_EDITION=${wine_launcher}|${windows_programs}|.exe")
+gtest_discover_tests(robustness_test TEST_PREFIX "windows.robustness."
+  TEST_FILTER "*input_ending_at_every_prompt*:*crlf*:*what_cannot_start*:*nul_bytes*:*no_standard_input*:*reader_of_the_output*"
+  PROPERTIES LABELS windows ENVIRONMENT ${windows_robustness} FIXTURES_REQUIRED wine_server
+  DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(robustness_test TEST_PREFIX "windows.robustness." TEST_FILTER "*heavy_input.*"
+  PROPERTIES ENVIRONMENT ${windows_robustness} FIXTURES_REQUIRED wine_server
+  TEST_LIST windows_heavy_tests DISCOVERY_MODE PRE_TEST)
+
+# The console window through a pseudo-terminal under Wine. console_keys, a
+# small Windows program of the tests, puts keys into the console's input and
+# checks the console after the program under test has ended.
+set(console_keys ${PROJECT_BINARY_DIR}/windows/console_keys.exe)
+add_custom_command(OUTPUT ${console_keys}
+  COMMAND ${QUADERNO_MINGW_CXX} -std=c++20 -O2 -Wall -Wextra -Wconversion -Werror -static
+          ${PROJECT_SOURCE_DIR}/testing/console_keys.cpp -o ${console_keys}
+  DEPENDS testing/console_keys.cpp
+  COMMENT "Building the Windows test helper console_keys.exe")
+add_custom_target(console_keys ALL DEPENDS ${console_keys})
+
+add_executable(wine_window_test testing/wine_window_test.cpp testing/pty.cpp)
+target_link_libraries(wine_window_test PRIVATE test_process console_warnings GTest::gtest_main)
+target_compile_definitions(wine_window_test PRIVATE
+  WINE_LAUNCHER="${wine_launcher}" WINDOWS_PROGRAMS="${windows_programs}" CONSOLE_KEYS="${console_keys}")
+add_dependencies(wine_window_test windows_programs console_keys wine_prefix)
+gtest_discover_tests(wine_window_test TEST_PREFIX "windows.pty."
+  PROPERTIES FIXTURES_REQUIRED wine_server TEST_LIST windows_pty_tests DISCOVERY_MODE PRE_TEST)
+
+# Two labels each: gtest_discover_tests cannot pass a list, so they are set
+# once the tests are discovered, by a script CTest reads after the lists.
+file(WRITE ${PROJECT_BINARY_DIR}/windows_labels.cmake
+  "set_tests_properties(\${windows_heavy_tests} PROPERTIES LABELS \"windows;slow\")\n"
+  "set_tests_properties(\${windows_pty_tests} PROPERTIES LABELS \"pty;windows\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_BINARY_DIR}/windows_labels.cmake)
