@@ -101,3 +101,12 @@ private:
 std::string real_path(const std::string& path);
 
 }  // namespace testing_support
+
+// Starts a test on a program begun on a pseudo-terminal: a test that cannot
+// open one has nothing to run on and is skipped; any other failure to start
+// fails it.
+#define ASSERT_STARTED(program)                                      \
+    do {                                                             \
+        if ((program).no_pty()) GTEST_SKIP() << (program).error();   \
+        ASSERT_EQ((program).error(), "");                            \
+    } while (false)

@@ -19,13 +19,6 @@ using testing_support::escaped;
 using testing_support::pty_options;
 using testing_support::pty_program;
 
-// A test that cannot open a pseudo-terminal has nothing to run on.
-#define ASSERT_STARTED(program)                                      \
-    do {                                                             \
-        if ((program).no_pty()) GTEST_SKIP() << (program).error();   \
-        ASSERT_EQ((program).error(), "");                            \
-    } while (false)
-
 const std::string cornercheck = testing_support::real_path(CORNERCHECK_PATH);
 const std::string boxkind = testing_support::real_path(BOXKIND_PATH);
 const std::string longside = testing_support::real_path(LONGSIDE_PATH);

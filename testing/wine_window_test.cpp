@@ -23,12 +23,6 @@ using testing_support::escaped;
 using testing_support::pty_options;
 using testing_support::pty_program;
 
-#define ASSERT_STARTED(program)                                      \
-    do {                                                             \
-        if ((program).no_pty()) GTEST_SKIP() << (program).error();   \
-        ASSERT_EQ((program).error(), "");                            \
-    } while (false)
-
 // Wine may take some seconds to start a program; its first text is awaited
 // that long.
 constexpr auto start_time = 30s;
