@@ -19,6 +19,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
   target_link_options(console_linking INTERFACE -static-pie -nostdlib)
   target_link_libraries(console_linking INTERFACE gcc)
   set(QUADERNO_OWN_START ON)
+  # The own start sets up no thread-local storage, where a stack protector
+  # keeps its guard, so none is compiled in, whatever the compiler's default.
+  target_compile_options(console_codegen INTERFACE -fno-stack-protector)
 elseif(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
   target_link_options(console_linking INTERFACE -Wl,--as-needed -static-libgcc)
 endif()
