@@ -1,11 +1,11 @@
 /* Runs commands side by side and measures them:
 
-       spawn RUNS INPUT COMMAND [-- COMMAND]...
+       spawn RUNS INPUT OUTPUT COMMAND [-- COMMAND]...
 
    A COMMAND is a program file and its arguments: a program alone, or a
    launcher and the program it runs. Each of RUNS rounds starts every
    command once, in turn, with standard input from INPUT and standard output
-   to /dev/null, and measures the wall time from spawn to exit and the
+   to OUTPUT (/dev/null, or a file it empties first), and measures the wall time from spawn to exit and the
    processor time (user and system). Then each command runs once more,
    traced, for its peak resident memory as the kernel keeps it (VmHWM), read
    as it exits: the peak that wait4 gives would count the memory of this
@@ -54,12 +54,12 @@ static double us_of(struct timeval t) { return (double)t.tv_sec * 1e6 + (double)
 
 /* Runs a command once; returns its wall time and stores its processor time
    in *cpu_us. */
-static double run_once(char** command, const char* input, double* cpu_us)
+static double run_once(char** command, const char* input, const char* output, double* cpu_us)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
     const double start = now_us();
     if (posix_spawn(&pid, command[0], &actions, NULL, command, environ) != 0) fail("cannot start program");
@@ -89,13 +89,13 @@ static long peak_of(pid_t pid)
 
 /* Runs a command once under ptrace, stopping it as it exits to read its
    peak resident memory; returns that peak in KiB. */
-static long traced_peak(char** command, const char* input)
+static long traced_peak(char** command, const char* input, const char* output)
 {
     const pid_t pid = fork();
     if (pid < 0) fail("cannot fork");
     if (pid == 0) {
         const int in = open(input, O_RDONLY);
-        const int out = open("/dev/null", O_WRONLY);
+        const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
         ptrace(PTRACE_TRACEME, 0, NULL, NULL);
         execv(command[0], command);
@@ -119,17 +119,18 @@ static long traced_peak(char** command, const char* input)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        fprintf(stderr, "usage: spawn RUNS INPUT COMMAND [-- COMMAND]...\n");
+    if (argc < 5) {
+        fprintf(stderr, "usage: spawn RUNS INPUT OUTPUT COMMAND [-- COMMAND]...\n");
         return 2;
     }
     const int runs = atoi(argv[1]);
     const char* input = argv[2];
+    const char* output = argv[3];
     /* Each command ends where the next "--" is, which becomes its null. */
     char** commands[64];
     int count = 0;
-    commands[count++] = argv + 3;
-    for (int i = 3; i < argc && count < 64; ++i) {
+    commands[count++] = argv + 4;
+    for (int i = 4; i < argc && count < 64; ++i) {
         if (strcmp(argv[i], "--") == 0) {
             argv[i] = NULL;
             commands[count++] = argv + i + 1;
@@ -139,9 +140,9 @@ int main(int argc, char** argv)
     double* cpu = calloc((size_t)(runs * count) + 1, sizeof *cpu);
     for (int r = 0; r < runs; ++r)
         for (int c = 0; c < count; ++c)
-            times[c * runs + r] = run_once(commands[c], input, &cpu[c * runs + r]);
+            times[c * runs + r] = run_once(commands[c], input, output, &cpu[c * runs + r]);
     for (int c = 0; c < count; ++c) {
-        const long peak = traced_peak(commands[c], input);
+        const long peak = traced_peak(commands[c], input, output);
         double wall = 0, processor = 0;
         if (runs > 0) {
             qsort(times + c * runs, (size_t)runs, sizeof *times, by_value);

@@ -14,10 +14,12 @@ const rounds = Number(process.argv[2] ?? 5);
 const size_budget = 64 * 1024;
 const time_budget = 100;
 
+// Exits with 77, as the tests do, when a tool is missing: bench/run reports
+// the figures as skipped, with what to install.
 const missing = await missing_tools();
 if (missing) {
   console.error(missing);
-  process.exit(1);
+  process.exit(77);
 }
 
 const programs = [...readFileSync(join(site_dir, 'index.html'), 'utf8').matchAll(/data-program="(\w+)"/g)]
