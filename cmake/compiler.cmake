@@ -6,8 +6,7 @@ target_compile_options(console_warnings INTERFACE
 
 # Code generation for the runtime and the programs. They need nothing from
 # the C++ library at run time and nothing from the maths library (sqrt is one
-# instruction without errno), so they load only the C library and start as
-# fast as a C program. GCC 12's straight-line vectoriser drops the rounding
+# instruction without errno): at most the C library (linking.cmake). GCC 12's straight-line vectoriser drops the rounding
 # of a double to float when the float is widened again (the midpoint of 1 and
 # 16777216 came out as 8388608.5), so it is off.
 add_library(console_codegen INTERFACE)

@@ -8,7 +8,9 @@
 # loaded dynamically, so a build with -fsanitize (the asan and fuzz presets)
 # links it so, as does any other platform: only the libraries a program uses
 # are loaded, and the 128-bit division helpers come from the static libgcc.
-# A WebAssembly program is linked whole, with nothing to load.
+# A Windows program links the C++ and GCC runtimes in, so that each .exe
+# stands alone, importing only DLLs that every Windows has; a WebAssembly
+# program is linked whole, with nothing to load.
 add_library(console_linking INTERFACE)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
    AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$"
@@ -22,6 +24,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
   # The own start sets up no thread-local storage, where a stack protector
   # keeps its guard, so none is compiled in, whatever the compiler's default.
   target_compile_options(console_codegen INTERFACE -fno-stack-protector)
+elseif(WIN32)
+  target_link_options(console_linking INTERFACE -static)
 elseif(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
   target_link_options(console_linking INTERFACE -Wl,--as-needed -static-libgcc)
 endif()

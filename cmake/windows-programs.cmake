@@ -1,10 +1,7 @@
-# What the Windows build adds to the programs: each .exe stands alone,
-# importing only DLLs that every Windows has, and `cpack` (or
-# `cmake --workflow --preset windows`) packs the eleven of them with a note
-# on how to run them into quaderno-<version>-windows-x64.zip.
-
-# The C++ and GCC runtimes are linked in, not loaded.
-target_link_options(console_codegen INTERFACE -static)
+# The Windows build's release archive: `cpack` (or
+# `cmake --workflow --preset windows`) packs the eleven .exe files, each
+# standing alone (linking.cmake), with a note on how to run them into
+# quaderno-<version>-windows-x64.zip.
 
 get_property(console_programs GLOBAL PROPERTY console_program_names)
 install(TARGETS ${console_programs} RUNTIME DESTINATION .)
