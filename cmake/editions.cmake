@@ -1,6 +1,16 @@
-# The other editions of the programs (Windows, WebAssembly) are tested with
-# the same tables of cases as the native programs: the same test executables
-# run the edition's file for each program under its launcher.
+# The other editions of the programs (Windows, WebAssembly), and installed
+# copies, are tested with the same tables of cases as the native programs:
+# the same test executables run the edition's file for each program under
+# its launcher.
+
+# edition_environment(<variable> <launcher> <program dir> <suffix>)
+#
+# Sets <variable> to the environment entry under which the tests run
+# <program dir>/<name><suffix> under <launcher> (testing/process.cpp), or by
+# itself when the launcher is "".
+function(edition_environment variable launcher program_dir suffix)
+  set(${variable} "QUADERNO_EDITION=${launcher}|${program_dir}|${suffix}" PARENT_SCOPE)
+endfunction()
 
 # add_edition_tests(<edition> <launcher> <program dir> <suffix> [<property> <value>]...)
 #
@@ -10,12 +20,13 @@
 # further test properties (a fixture the launcher needs) are set on each
 # case. Call it after the programs are defined.
 function(add_edition_tests edition launcher program_dir suffix)
+  edition_environment(environment ${launcher} ${program_dir} ${suffix})
   get_property(programs GLOBAL PROPERTY console_program_names)
   foreach(name IN LISTS programs)
     gtest_discover_tests(${name}_transcript_test
       TEST_PREFIX "${edition}.transcript."
       PROPERTIES LABELS ${edition}
-                 ENVIRONMENT "QUADERNO_EDITION=${launcher}|${program_dir}|${suffix}"
+                 ENVIRONMENT ${environment}
                  ${ARGN}
       DISCOVERY_MODE PRE_TEST)
   endforeach()

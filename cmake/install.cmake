@@ -55,13 +55,13 @@ endfunction()
 #
 # Runs each program's whole table of cases, as <edition>.transcript.<name>,
 # against <program dir>/<name>, once the fixture has put it there.
-find_program(ENV_PROGRAM env REQUIRED)
 function(add_installed_transcripts edition fixture program_dir)
+  edition_environment(environment "" ${program_dir} "")
   foreach(name IN LISTS quaderno_programs)
     add_test(NAME ${edition}.transcript.${name} COMMAND ${name}_transcript_test)
     set_tests_properties(${edition}.transcript.${name} PROPERTIES
       LABELS install FIXTURES_REQUIRED ${fixture}
-      ENVIRONMENT "QUADERNO_EDITION=${ENV_PROGRAM}|${program_dir}|")
+      ENVIRONMENT ${environment})
   endforeach()
 endfunction()
 

@@ -59,7 +59,7 @@ add_edition_tests(windows ${wine_launcher} ${windows_programs} .exe FIXTURES_REQ
 # control keys, a closed input, a reader that goes away, 100 MB lines. The
 # rest is the same code on every system, and memory figures of Wine itself
 # mean nothing.
-set(windows_robustness "QUADERNO_EDITION=${wine_launcher}|${windows_programs}|.exe")
+edition_environment(windows_robustness ${wine_launcher} ${windows_programs} .exe)
 gtest_discover_tests(robustness_test TEST_PREFIX "windows.robustness."
   TEST_FILTER "*input_ending_at_every_prompt*:*crlf*:*what_cannot_start*:*nul_bytes*:*no_standard_input*:*reader_of_the_output*"
   PROPERTIES LABELS windows ENVIRONMENT ${windows_robustness} FIXTURES_REQUIRED wine_server

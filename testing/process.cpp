@@ -58,9 +58,10 @@ void close_if_open(int* fd)
 }
 
 // Returns the command that runs the program built at `path`. Where the tests
-// run against another edition, QUADERNO_EDITION is "launcher|dir|suffix":
-// the launcher (wine, a WebAssembly host) runs the edition's file for
-// <name>, dir/<name>suffix.
+// run against another edition or copy, QUADERNO_EDITION is
+// "launcher|dir|suffix": the launcher (wine, a WebAssembly host) runs the
+// file for <name>, dir/<name>suffix, which runs by itself when the launcher
+// is empty (an installed copy).
 std::vector<std::string> command_for(const std::string& path)
 {
     const char* edition = std::getenv("QUADERNO_EDITION");
@@ -69,8 +70,9 @@ std::vector<std::string> command_for(const std::string& path)
     const std::size_t first = fields.find('|');
     const std::size_t second = fields.find('|', first + 1);
     const std::string name = path.substr(path.rfind('/') + 1);
-    return {fields.substr(0, first),
-            fields.substr(first + 1, second - first - 1) + "/" + name + fields.substr(second + 1)};
+    const std::string file = fields.substr(first + 1, second - first - 1) + "/" + name + fields.substr(second + 1);
+    if (first == 0) return {file};
+    return {fields.substr(0, first), file};
 }
 
 }  // namespace
