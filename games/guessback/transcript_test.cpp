@@ -7,6 +7,7 @@
 // passed while it ran.
 #include <testing/transcript.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 
@@ -101,7 +102,10 @@ TEST_P(clocked, writes_the_dialogue_for_the_clock_at_start)
     const clocked_case& c = GetParam();
     const std::time_t before = std::time(nullptr);
     const testing_support::run_result run = testing_support::run_program(PROGRAM_PATH, c.input);
-    const std::time_t after = std::time(nullptr);
+    // std::time reads a coarse clock, up to a tick behind the precise one
+    // that a program may read (Windows does): the end of the run is read
+    // from the precise clock, so no second the program saw is left out.
+    const std::time_t after = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     ASSERT_FALSE(run.timed_out) << "the program did not end; it wrote: " << testing_support::escaped(run.output);
     EXPECT_EQ(run.signal, 0) << "the program was ended by signal " << run.signal;
     bool matched = false;
