@@ -8,7 +8,8 @@
 find_program(QUADERNO_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
 find_program(QUADERNO_WINE NAMES wine)
 find_program(QUADERNO_WINESERVER NAMES wineserver)
-if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER)
+find_program(QUADERNO_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER OR NOT QUADERNO_MINGW_OBJDUMP)
   add_edition_unavailable(windows "g++-mingw-w64-x86-64 and wine")
   return()
 endif()
@@ -30,6 +31,14 @@ ExternalProject_Add(windows_programs
   BUILD_ALWAYS ON)
 set(windows_programs ${PROJECT_BINARY_DIR}/windows/bin)
 set(windows_test_programs ${PROJECT_BINARY_DIR}/windows/test-bin)
+
+# Every program starts on Windows 7 SP1 and later: it imports only what
+# Windows 7 has, and its header asks for no newer Windows.
+add_test(NAME windows.imports
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QUADERNO_MINGW_OBJDUMP} -DPROGRAMS=${windows_programs}
+          -DALLOWED=${PROJECT_SOURCE_DIR}/testing/windows7_imports.txt
+          -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
+set_tests_properties(windows.imports PROPERTIES LABELS windows)
 
 # The launcher keeps Wine quiet and in a prefix of its own, which the build
 # makes once, so that no test pays for it or races another to make it.
