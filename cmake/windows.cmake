@@ -1,13 +1,15 @@
 # The Windows edition, tested from the native build: the programs are
 # cross-built with MinGW-w64 into windows/bin, and every transcript table,
 # the hostile input that can differ on Windows and the console window run
-# against them under Wine. Without MinGW-w64 or Wine, CTest reports the
+# against them under Wine, with the tests' own Windows helper programs
+# (windows-test-programs.cmake) in windows/test-bin. Without MinGW-w64 or Wine, CTest reports the
 # edition as skipped.
 
 find_program(QUADERNO_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
 find_program(QUADERNO_WINE NAMES wine)
 find_program(QUADERNO_WINESERVER NAMES wineserver)
-if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER)
+find_program(QUADERNO_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER OR NOT QUADERNO_MINGW_OBJDUMP)
   add_edition_unavailable(windows "g++-mingw-w64-x86-64 and wine")
   return()
 endif()
@@ -24,9 +26,19 @@ ExternalProject_Add(windows_programs
     -DCMAKE_CXX_EXTENSIONS=OFF
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     -DBUILD_TESTING=OFF
+    -DQUADERNO_WINDOWS_TEST_PROGRAMS=ON
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 set(windows_programs ${PROJECT_BINARY_DIR}/windows/bin)
+set(windows_test_programs ${PROJECT_BINARY_DIR}/windows/test-bin)
+
+# Every program starts on Windows 7 SP1 and later: it imports only what
+# Windows 7 has, and its header asks for no newer Windows.
+add_test(NAME windows.imports
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QUADERNO_MINGW_OBJDUMP} -DPROGRAMS=${windows_programs}
+          -DALLOWED=${PROJECT_SOURCE_DIR}/testing/windows7_imports.txt
+          -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
+set_tests_properties(windows.imports PROPERTIES LABELS windows)
 
 # The launcher keeps Wine quiet and in a prefix of its own, which the build
 # makes once, so that no test pays for it or races another to make it.
@@ -68,22 +80,15 @@ gtest_discover_tests(robustness_test TEST_PREFIX "windows.robustness." TEST_FILT
   PROPERTIES ENVIRONMENT ${windows_robustness} FIXTURES_REQUIRED wine_server
   TEST_LIST windows_heavy_tests DISCOVERY_MODE PRE_TEST)
 
-# The console window through a pseudo-terminal under Wine. console_keys, a
-# small Windows program of the tests, puts keys into the console's input and
-# checks the console after the program under test has ended.
-set(console_keys ${PROJECT_BINARY_DIR}/windows/console_keys.exe)
-add_custom_command(OUTPUT ${console_keys}
-  COMMAND ${QUADERNO_MINGW_CXX} -std=c++20 -O2 -Wall -Wextra -Wconversion -Werror -static
-          ${PROJECT_SOURCE_DIR}/testing/console_keys.cpp -o ${console_keys}
-  DEPENDS testing/console_keys.cpp
-  COMMENT "Building the Windows test helper console_keys.exe")
-add_custom_target(console_keys ALL DEPENDS ${console_keys})
-
+# The console window through a pseudo-terminal under Wine, and what a
+# console or a pipe can do on Windows that Wine's do not by themselves, with
+# the helper programs.
 add_executable(wine_window_test testing/wine_window_test.cpp testing/pty.cpp)
 target_link_libraries(wine_window_test PRIVATE test_process console_warnings GTest::gtest_main)
 target_compile_definitions(wine_window_test PRIVATE
-  WINE_LAUNCHER="${wine_launcher}" WINDOWS_PROGRAMS="${windows_programs}" CONSOLE_KEYS="${console_keys}")
-add_dependencies(wine_window_test windows_programs console_keys wine_prefix)
+  WINE_LAUNCHER="${wine_launcher}" WINDOWS_PROGRAMS="${windows_programs}"
+  WINDOWS_TEST_PROGRAMS="${windows_test_programs}")
+add_dependencies(wine_window_test windows_programs wine_prefix)
 gtest_discover_tests(wine_window_test TEST_PREFIX "windows.pty."
   PROPERTIES FIXTURES_REQUIRED wine_server TEST_LIST windows_pty_tests DISCOVERY_MODE PRE_TEST)
 

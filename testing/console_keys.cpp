@@ -4,11 +4,14 @@
 // same console, and then checks that the console's input and output modes
 // and code pages are as they were before the program ran.
 //
-//   console_keys <keys> <program>
+//   console_keys [--no-line-input] <keys> <program>
 //
 // Each character of <keys> is one key press; code 26 is Ctrl+Z, code 13
-// Enter. Returns the program's exit status; writes "console changed: ..." to
-// standard error when the program left the console otherwise than it found it.
+// Enter. With --no-line-input the console's line input (and with it its echo)
+// is turned off for the program, as some parents leave it, and turned back on
+// afterwards. Returns the program's exit status; writes "console changed: ..."
+// to standard error when the program left the console otherwise than it
+// found it.
 #include <windows.h>
 
 #include <cstdio>
@@ -67,18 +70,25 @@ int main()
 {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == nullptr || count != 3) {
-        std::fputs("usage: console_keys <keys> <program>\n", stderr);
+    const bool no_line_input = arguments != nullptr && count == 4 && std::wcscmp(arguments[1], L"--no-line-input") == 0;
+    if (arguments == nullptr || count != (no_line_input ? 4 : 3)) {
+        std::fputs("usage: console_keys [--no-line-input] <keys> <program>\n", stderr);
         return 2;
     }
+    const wchar_t* const keys = arguments[count - 2];
+    const wchar_t* const program = arguments[count - 1];
     SetConsoleCtrlHandler(outlive_interrupt, TRUE);
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD line_modes = 0;
+    GetConsoleMode(input, &line_modes);
+    if (no_line_input) SetConsoleMode(input, line_modes & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
     const console_state before = current_state();
-    for (const wchar_t* key = arguments[1]; *key != L'\0'; ++key) press(*key);
+    for (const wchar_t* key = keys; *key != L'\0'; ++key) press(*key);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(arguments[2], nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) == 0) {
+    if (CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) == 0) {
         std::fputs("cannot start program\n", stderr);
         return 2;
     }
@@ -91,5 +101,6 @@ int main()
         std::fprintf(stderr, "console changed: modes %lu %lu, code pages %u %u, were %lu %lu, %u %u\n",
                      after.input_mode, after.output_mode, after.input_code_page, after.output_code_page,
                      before.input_mode, before.output_mode, before.input_code_page, before.output_code_page);
+    SetConsoleMode(input, line_modes);
     return static_cast<int>(status);
 }

@@ -106,6 +106,46 @@ std::string closing_name(const ::testing::TestParamInfo<closing_case>& info) { r
 
 INSTANTIATE_TEST_SUITE_P(window, window_closing, ::testing::ValuesIn(closing_cases), closing_name);
 
+struct typed_ahead_case {
+    std::string name;
+    std::string keys;  // typed at the prompt, with more than the program reads
+};
+
+void PrintTo(const typed_ahead_case& c, std::ostream* out) { *out << c.name; }
+
+class window_typed_ahead : public ::testing::TestWithParam<typed_ahead_case> {};
+
+// What was typed ahead of the program, whether still on the terminal or
+// already read into the program's input, does not close the window: only a
+// key pressed once it waits does.
+TEST_P(window_typed_ahead, stays_until_a_new_key)
+{
+    pty_program program(cornercheck, {.environment = {"LC_ALL=C"}});
+    ASSERT_STARTED(program);
+    const std::string modes = program.modes();
+    ASSERT_TRUE(program.read_until(ask_sides)) << escaped(program.screen());
+    program.type(GetParam().keys);
+    ASSERT_TRUE(program.read_until(inactive_title(cornercheck))) << escaped(program.screen());
+    EXPECT_FALSE(program.wait_exit(300ms)) << "a key typed ahead closed the window";
+    EXPECT_TRUE(program.screen().ends_with(right_triangle + inactive_title(cornercheck))) << escaped(program.screen());
+
+    program.type("y");
+    ASSERT_TRUE(program.wait_exit()) << "the window did not close on a new key";
+    EXPECT_EQ(program.exit_status(), 0);
+    EXPECT_EQ(program.modes(), modes);
+}
+
+const typed_ahead_case typed_ahead_cases[] = {
+    {"a_line_too_many", "3 4 5\rx\r"},
+    {"enter_twice", "3 4 5\r\r"},
+    {"a_key_without_enter", "3 4 5\rx"},
+    {"the_rest_of_the_last_line", "3 4 5 x\r"},
+};
+
+std::string typed_ahead_name(const ::testing::TestParamInfo<typed_ahead_case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(window, window_typed_ahead, ::testing::ValuesIn(typed_ahead_cases), typed_ahead_name);
+
 TEST(window, terminal_going_away_ends_the_wait)
 {
     pty_program program(cornercheck, {.environment = {"LC_ALL=C"}});

@@ -4,7 +4,10 @@
 // title is the program's path while it runs and "(Inactive path)" after the
 // last text, one key closes it, the letters show in UTF-8, Ctrl+Z ends the
 // input, and the console is as it was afterwards; a DOS program, and a window
-// program writing to a pipe, neither title nor wait.
+// program writing to a pipe, neither title nor wait. Keys typed ahead do not
+// close the window. What Windows does and Wine does not by itself is made by
+// helper programs: a console without line input, a read that Ctrl+C ends,
+// and a message-mode pipe.
 #include <testing/process.hpp>
 #include <testing/pty.hpp>
 
@@ -39,6 +42,10 @@ std::string windows_path(const std::string& path)
 }
 
 std::string program(const std::string& name) { return windows_path(std::string(WINDOWS_PROGRAMS) + "/" + name + ".exe"); }
+std::string test_program(const std::string& name)
+{
+    return windows_path(std::string(WINDOWS_TEST_PROGRAMS) + "/" + name + ".exe");
+}
 
 std::string title(const std::string& text) { return "\x1b]0;" + text + "\a"; }
 std::string inactive_title(const std::string& path) { return title("(Inactive " + path + ")"); }
@@ -71,12 +78,15 @@ std::string visible(const std::string& screen)
     } while (false)
 
 // Runs a program under Wine on the terminal; with `keys`, through
-// console_keys, which puts them into the console's input first and checks the
-// console once the program has ended.
-pty_program start(const std::string& path, const std::string& keys = {}, pty_options options = {})
+// console_keys, which puts them into the console's input first (with the
+// console's line input off unless `line_input`) and checks the console once
+// the program has ended.
+pty_program start(const std::string& path, const std::string& keys = {}, pty_options options = {},
+                  bool line_input = true)
 {
-    options.arguments = keys.empty() ? std::vector<std::string>{path}
-                                     : std::vector<std::string>{windows_path(CONSOLE_KEYS), keys, path};
+    options.arguments = {path};
+    if (!keys.empty()) options.arguments = {test_program("console_keys"), keys, path};
+    if (!line_input) options.arguments.insert(options.arguments.begin() + 1, "--no-line-input");
     if (options.environment.empty()) options.environment = {"LC_ALL=C.UTF-8"};
     return pty_program(launcher, options);
 }
@@ -169,6 +179,62 @@ std::string closing_name(const ::testing::TestParamInfo<closing_case>& info) { r
 
 INSTANTIATE_TEST_SUITE_P(wine_window, wine_window_closing, ::testing::ValuesIn(closing_cases), closing_name);
 
+struct typed_ahead_case {
+    std::string name;
+    std::string keys;  // in the console's input before the program starts
+    bool line_input;
+};
+
+void PrintTo(const typed_ahead_case& c, std::ostream* out) { *out << c.name; }
+
+class wine_typed_ahead : public ::testing::TestWithParam<typed_ahead_case> {};
+
+// Keys typed ahead of the program, whether still in the console's input or
+// already read into the program's, do not close the window: only a key
+// pressed once it waits does. Without line input a lone CR ends a line.
+TEST_P(wine_typed_ahead, stays_until_a_new_key)
+{
+    const typed_ahead_case& c = GetParam();
+    pty_program run = start(cornercheck, c.keys, {}, c.line_input);
+    ASSERT_STARTED(run);
+    ASSERT_TRUE(run.read_until(inactive_title(cornercheck), start_time)) << escaped(run.screen());
+    EXPECT_NE(visible(run.screen()).find(right_triangle), std::string::npos) << escaped(run.screen());
+    EXPECT_FALSE(run.wait_exit(500ms)) << "a key typed ahead closed the window";
+    EXPECT_TRUE(run.screen().ends_with(inactive_title(cornercheck))) << escaped(run.screen());
+
+    run.type("y");
+    ASSERT_TRUE(run.wait_exit(10s)) << "the window did not close on a new key";
+    EXPECT_EQ(run.exit_status(), 0);
+}
+
+const typed_ahead_case typed_ahead_cases[] = {
+    {"a_line_too_many", "3 4 5\rx\r", true},
+    {"enter_twice", "3 4 5\r\r", true},
+    {"a_key_without_enter", "3 4 5\rx", true},
+    {"no_line_input_one_line", "3 4 5\r", false},
+    {"no_line_input_a_line_too_many", "3 4 5\rx\r", false},
+};
+
+std::string typed_ahead_name(const ::testing::TestParamInfo<typed_ahead_case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(wine_window, wine_typed_ahead, ::testing::ValuesIn(typed_ahead_cases), typed_ahead_name);
+
+// On Windows, Ctrl+C or Ctrl+Break at a prompt ends the console's read with
+// no character, and the process ends a moment later: in between, the read
+// must not be taken for the end of input, after which the program would go
+// on with zeros and write a verdict. This flatprice's first read ends so.
+TEST(wine_window, read_ended_by_ctrl_c_is_not_the_end_of_input)
+{
+    const std::string flatprice = test_program("flatprice_aborted_read");
+    pty_program run = start(flatprice, "1000\r200\r");
+    ASSERT_STARTED(run);
+    ASSERT_TRUE(run.read_until(inactive_title(flatprice), start_time)) << escaped(run.screen());
+    const std::string price = "Il prezzo dell'appartamento \xC3\xA8 di 700000 \xE2\x82\xAC";
+    EXPECT_NE(visible(run.screen()).find(price), std::string::npos) << escaped(run.screen());
+    run.type("y");
+    ASSERT_TRUE(run.wait_exit(10s));
+}
+
 TEST(wine_window, terminal_going_away_ends_the_wait)
 {
     pty_program run = start(cornercheck);
@@ -200,7 +266,7 @@ TEST_P(wine_ctrl_z, ends_the_input_on_a_console)
     ASSERT_STARTED(run);
     ASSERT_TRUE(run.read_until(inactive_title(cornercheck), start_time)) << escaped(run.screen());
     EXPECT_NE(visible(run.screen()).find(c.verdict), std::string::npos) << escaped(run.screen());
-    // The keys typed after the Ctrl+Z, or one more, close the window.
+    // The keys typed after the Ctrl+Z are dropped: a new one closes the window.
     run.type("x");
     ASSERT_TRUE(run.wait_exit(10s));
     EXPECT_EQ(run.exit_status(), 0);
@@ -242,6 +308,29 @@ TEST(wine_window, output_on_a_pipe_gets_the_dialogue_alone)
     EXPECT_EQ(escaped(run.piped()), escaped("introduci 3 misure A,B e C di un parallelepipedo potenziale \n"
                                             "il parallelepipedo potenziale \xE8" " un: PUNTO"));
     EXPECT_EQ(run.screen().find("\x1b]"), std::string::npos) << escaped(run.screen());
+}
+
+// A message-mode pipe hands a message longer than a read in parts, each
+// but the last with ERROR_MORE_DATA: more to come, not the end. The number
+// lies beyond the first 64 KiB of the one message.
+TEST(wine_pipe, message_longer_than_a_read_is_read_whole)
+{
+    const std::string input = std::string(70000, ' ') + "7 0\n";
+    const auto from_input = [&input]() -> testing_support::input_stream {
+        return [&input, at = std::size_t{0}](char* buffer, std::size_t size) mutable {
+            const std::size_t part = input.copy(buffer, size, at);
+            at += part;
+            return part;
+        };
+    };
+    const std::string evenodd = program("evenodd");
+    const testing_support::run_result plain =
+        testing_support::run_streaming(launcher, from_input(), {.arguments = {evenodd}, .timeout = start_time});
+    const testing_support::run_result message = testing_support::run_streaming(
+        launcher, from_input(), {.arguments = {test_program("message_pipe"), evenodd}, .timeout = start_time});
+    EXPECT_TRUE(plain.output.ends_with("inseriti \xE8: -7 \n")) << escaped(plain.output);
+    EXPECT_EQ(escaped(message.output), escaped(plain.output)) << message.errors;
+    EXPECT_EQ(message.exit_status, 0);
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ void set_window_title(const char* title, std::size_t size);
 
 // Retitles the window (standard output must be a terminal) and waits until
 // the user closes it: a key press, the end of input or the terminal going
-// away; at once when standard input is no terminal. The terminal's modes are
-// as before on every way out.
+// away; at once when standard input is no terminal. What was typed before
+// the wait does not close it: the system's pending keys are dropped, and the
+// runtime's pending input is never read. The terminal's modes are as before
+// on every way out.
 void wait_for_close(const char* title, std::size_t size);
 
 }  // namespace console::detail::os

@@ -8,7 +8,8 @@
 //   getenv                 LC_ALL, LC_CTYPE and LANG, for the terminal's encoding
 //   time()                 the calendar clock
 //   readlink               /proc/self/exe, the program's full path
-//   tcgetattr, tcsetattr   the terminal's modes while the window waits to close
+//   tcgetattr, tcsetattr   the terminal's modes while the window waits to close;
+//                          setting them drops what was typed ahead (TCSAFLUSH)
 //   sigaction              SIGINT, SIGQUIT, SIGTERM, SIGHUP restore those modes
 //                          and end the process; SIGTSTP restores them while
 //                          stopped; SIGCONT takes the waiting modes back
@@ -181,7 +182,10 @@ void wait_for_close(const char* title, std::size_t size)
     for (int signal_number : ending_signals) catch_unless_ignored(signal_number, restore_and_reraise);
     catch_unless_ignored(SIGTSTP, stop_waiting, SA_NODEFER);
     catch_unless_ignored(SIGCONT, continue_waiting);
-    tcsetattr(STDIN_FILENO, TCSANOW, &one_key_modes);
+    // What was typed and not yet read (a pasted line too many, Enter pressed
+    // twice) was meant for the program, not for closing the window: it is
+    // dropped as the modes change, once the last text is out.
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &one_key_modes);
     // The title changes only now, so a key pressed on seeing it is not echoed.
     set_window_title(title, size);
     // Any key, or nothing at all when the terminal has gone away.

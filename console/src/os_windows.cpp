@@ -1,22 +1,31 @@
 // The console's calls into Windows. Everything the runtime asks of the
 // operating system is here:
 //   GetStdHandle             the standard input and output handles
-//   GetConsoleMode           whether a handle is a console (only asked, never set)
+//   GetConsoleMode           whether a handle is a console, and whether the
+//                            console edits lines (only asked, never set)
 //   ReadConsoleW             a line from the console, edited by the console
 //                            itself (echo, Backspace, Enter), in UTF-16
+//   GetLastError             why a read ended: Ctrl+C, or a long message
 //   WriteConsoleW            text on the console, in UTF-16, so that the
 //                            Windows-1252 texts show right whatever the
 //                            console's code pages are; they stay untouched
 //   ReadFile, WriteFile      a pipe or a file, byte for byte
 //   GetSystemTimePreciseAsFileTime
 //                            the calendar clock, to the moment rather than
-//                            to the last timer tick (Windows 8 and later)
+//                            to the last timer tick, found by GetProcAddress
+//                            where Windows has it (8 and later); elsewhere
+//   GetSystemTimeAsFileTime  the clock at the last tick (Windows 7)
 //   GetModuleFileNameW       the program's full path
 //   SetConsoleTitleW         the window title
+//   FlushConsoleInputBuffer  keys typed ahead, dropped before the window waits
 //   ReadConsoleInputW        the key press that closes the window
+// Nothing newer than Windows 7 SP1 is imported (_WIN32_WINNT, and a test of
+// the import list).
 // A console and a text file end their lines with CR LF; every input stream
 // hands them on as one line break (code 10). On a console, Ctrl+Z in a line
-// ends the input there, as it does for every console program.
+// ends the input there, as it does for every console program. A parent may
+// turn the console's line input off: then Enter gives a lone CR, which ends
+// the line by itself.
 #include "os.hpp"
 
 #include <console/detail/cp1252.hpp>
@@ -47,6 +56,30 @@ struct raw_input {
 };
 raw_input in;
 
+// Whether the console edits lines and ends them with CR LF. A parent may
+// turn its line input off: then each key comes as typed, and Enter as a
+// lone CR.
+bool console_edits_lines()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(input(), &mode) != 0 && (mode & ENABLE_LINE_INPUT) != 0;
+}
+
+// Reads what the console hands on into `wide`; returns the number of UTF-16
+// units, 0 at the end of input. Ctrl+C and Ctrl+Break end a read early, with
+// no character and ERROR_OPERATION_ABORTED, while the control handler that
+// ends the process runs later on another thread, or not at all when the
+// process ignores them: that read is made again, never taken for the end.
+DWORD read_console_units(wchar_t* wide, DWORD wanted)
+{
+    for (;;) {
+        DWORD got = 0;
+        SetLastError(ERROR_SUCCESS);
+        if (ReadConsoleW(input(), wide, wanted, &got, nullptr) == 0) return 0;
+        if (got > 0 || GetLastError() != ERROR_OPERATION_ABORTED) return got;
+    }
+}
+
 // Reads a line (or what fits of it) from the console into `out`, as
 // Windows-1252: a letter the set lacks becomes '?'. Returns the number of
 // bytes, 0 at the end of input. What follows a Ctrl+Z is dropped, and the
@@ -54,9 +87,8 @@ raw_input in;
 std::size_t read_console(unsigned char* out, std::size_t size)
 {
     wchar_t wide[4096];
-    const DWORD wanted = static_cast<DWORD>(size < 4096 ? size : 4096);
-    DWORD got = 0;
-    if (ReadConsoleW(input(), wide, wanted, &got, nullptr) == 0) return 0;
+    const bool lone_cr_ends_line = !console_edits_lines();
+    const DWORD got = read_console_units(wide, static_cast<DWORD>(size < 4096 ? size : 4096));
     std::size_t used = 0;
     for (DWORD i = 0; i < got; ++i) {
         const auto unit = static_cast<char16_t>(wide[i]);
@@ -71,7 +103,8 @@ std::size_t read_console(unsigned char* out, std::size_t size)
             in.ended = true;
             break;
         }
-        const int byte = low || in.after_high ? -1 : unicode_to_cp1252(unit);
+        const char16_t typed = unit == u'\r' && lone_cr_ends_line ? u'\n' : unit;
+        const int byte = low || in.after_high ? -1 : unicode_to_cp1252(typed);
         out[used++] = static_cast<unsigned char>(byte < 0 ? '?' : byte);
     }
     // A line of Ctrl+Z alone ends the input at once.
@@ -90,7 +123,9 @@ std::size_t read_raw(unsigned char* out, std::size_t size)
     if (in.console) return read_console(out, size);
     DWORD got = 0;
     const auto wanted = static_cast<DWORD>(size < 0x40000000 ? size : 0x40000000);
-    if (ReadFile(input(), out, wanted, &got, nullptr) == 0) return 0;
+    // A message of a message-mode pipe longer than the buffer fails the read
+    // with ERROR_MORE_DATA, with the buffer full: its rest comes next.
+    if (ReadFile(input(), out, wanted, &got, nullptr) == 0 && GetLastError() != ERROR_MORE_DATA) return 0;
     return got;
 }
 
@@ -133,6 +168,12 @@ bool is_modifier(WORD key)
         return false;
     }
 }
+
+// The calendar clock to the moment where Windows has one (8 and later), else
+// the clock at the last timer tick: the precise one is looked up rather than
+// imported, so that the programs start on Windows 7.
+using clock_function = void(WINAPI*)(FILETIME*);
+clock_function calendar_clock = nullptr;
 
 }  // namespace
 
@@ -184,8 +225,14 @@ bool locale_is_utf8() { return false; }
 
 std::uint32_t seconds_since_epoch()
 {
+    if (calendar_clock == nullptr) {
+        const FARPROC precise = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime");
+        // A pointer to a function without parameters converts to any other.
+        calendar_clock = precise != nullptr ? reinterpret_cast<clock_function>(reinterpret_cast<void (*)()>(precise))
+                                            : GetSystemTimeAsFileTime;
+    }
     FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
+    calendar_clock(&now);
     const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
     constexpr std::uint64_t ticks_per_second = 10'000'000;
     constexpr std::uint64_t seconds_from_1601_to_1970 = 11'644'473'600;
@@ -213,9 +260,14 @@ void set_window_title(const char* title, std::size_t size)
 
 void wait_for_close(const char* title, std::size_t size)
 {
+    // Keys typed ahead of the program (a pasted line too many, Enter pressed
+    // twice) were meant for it, not for closing the window: they are dropped
+    // before the title changes, so that a key pressed on seeing it counts.
+    const bool keyboard = input_is_terminal();
+    if (keyboard) FlushConsoleInputBuffer(input());
     set_window_title(title, size);
     // Without a keyboard there is nobody to close the window.
-    if (!input_is_terminal()) return;
+    if (!keyboard) return;
     // The key events come as they are whatever the console's modes, so the
     // modes are never changed. Ctrl+C, Ctrl+Break and closing the window end
     // the process as always; a shift or lock key alone does not close it.
