@@ -47,8 +47,8 @@ int utf8_letter(const std::string& text, std::size_t at, std::size_t& length)
     return letter >= 0x80 ? letter : -1;
 }
 
-// Returns the text in the exercise's bytes: CR LF as LF, and UTF-8 letters
-// as Windows-1252, noting in `used` each that was found.
+}  // namespace
+
 std::string as_exercise_bytes(const std::string& text, allowances& used)
 {
     std::string out;
@@ -68,6 +68,8 @@ std::string as_exercise_bytes(const std::string& text, allowances& used)
     }
     return out;
 }
+
+namespace {
 
 std::size_t first_difference(const std::string& a, const std::string& b)
 {

@@ -26,6 +26,10 @@ struct comparison {
 // `strict`, allows nothing.
 comparison compare(const std::string& expected, const std::string& received, bool strict);
 
+// Returns the text in the exercise's bytes (Windows-1252 letters, LF line
+// breaks), noting in `used` each allowance that was needed.
+std::string as_exercise_bytes(const std::string& text, allowances& used);
+
 // Returns the bytes as UTF-8 text for the screen, with what the eye cannot
 // see made visible: a blank at the end of a line as "·", a tab as "→", a CR
 // as "␍", a line break as "↵", any other control byte as \xHH.

@@ -60,7 +60,8 @@ public:
         const os::read_end end = program_->read(text, os::clock::now() + options_.limits.timeout,
                                                 options_.limits.output_limit, turn_quiet);
         text = without_titles(text);
-        for (const std::string& line : split(text)) result_.played += "      programma │ " + visible(line) + "\n";
+        allowances shown;
+        for (const std::string& line : split(options_.strict ? text : as_exercise_bytes(text, shown))) result_.played += "      programma │ " + visible(line) + "\n";
         if (end == os::read_end::full) return failed("il programma ha scritto più di 1 MiB: forse un ciclo infinito");
         if (text.empty() && end == os::read_end::closed) return ended_early();
         if (text.empty())
@@ -81,8 +82,7 @@ public:
     bool expect(const std::string& text, const std::string& expected)
     {
         const comparison compared = compare(expected, text, options_.strict);
-        used_.utf8 = used_.utf8 || compared.used.utf8;
-        used_.crlf = used_.crlf || compared.used.crlf;
+        note(compared.used);
         if (compared.same) return true;
         result_.expected = expected;
         result_.compared = compared;
@@ -91,9 +91,11 @@ public:
     }
 
     // Whether the turn is this text of the exercise, allowances included.
-    bool is(const std::string& text, const std::string& expected) const
+    bool is(const std::string& text, const std::string& expected)
     {
-        return compare(expected, text, options_.strict).same;
+        const comparison compared = compare(expected, text, options_.strict);
+        if (compared.same) note(compared.used);
+        return compared.same;
     }
 
     std::nullopt_t failed(const std::string& verdict)
@@ -122,6 +124,12 @@ public:
     void abandon() { result_.compared.used = used_; }
 
 private:
+    void note(const allowances& used)
+    {
+        used_.utf8 = used_.utf8 || used.utf8;
+        used_.crlf = used_.crlf || used.crlf;
+    }
+
     std::nullopt_t ended_early()
     {
         bool killed = false;
@@ -153,6 +161,16 @@ private:
     std::unique_ptr<os::process> program_;
     allowances used_;
 };
+
+// Tells why no number agrees with the hints: the largest guess called
+// "minore" and the smallest called "maggiore" leave nothing between them.
+std::string contradiction(int too_low, int too_high)
+{
+    if (too_high > 100) return "ha detto «minore» per " + std::to_string(too_low) + ", ma il numero è tra 1 e 100";
+    if (too_low < 1) return "ha detto «maggiore» per " + std::to_string(too_high) + ", ma il numero è tra 1 e 100";
+    return "ha detto «minore» per " + std::to_string(too_low) + " e «maggiore» per " + std::to_string(too_high) +
+           ", ma non c'è un numero in mezzo";
+}
 
 // Plays one game of hiddenpick: first the entries out of range, each of
 // which must bring the question back alone, then guesses by halving.
@@ -196,8 +214,7 @@ bool hiddenpick_game(const std::vector<std::string>& command, const options& opt
             return true;
         }
         if (low > high) {
-            g.failed("il programma si contraddice: ha detto «minore» per " + std::to_string(too_low) +
-                     " e «maggiore» per " + std::to_string(too_high) + ", ma non c'è un numero intero in mezzo");
+            g.failed("il programma si contraddice: " + contradiction(too_low, too_high));
             return g.abandon(), true;
         }
     }

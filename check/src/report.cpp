@@ -50,16 +50,27 @@ std::string allowed(const allowances& used)
     return text;
 }
 
-// Shows a line of output, its end marked when it has no line break.
-std::string shown(const std::string& line) { return visible(line) + (line.ends_with('\n') ? "" : "⌁"); }
+// The most of a line that the report shows.
+constexpr std::size_t longest_line = 200;
+
+// Shows a line of output, its end marked when it has no line break, and
+// cut short when it is too long to read.
+std::string shown(const std::string& line)
+{
+    if (line.size() > longest_line) return visible(line.substr(0, longest_line)) + "… (" + std::to_string(line.size()) + " caratteri)";
+    return visible(line) + (line.ends_with('\n') ? "" : "⌁");
+}
 
 // Writes the input, then the expected and the received lines one under the
 // other up to the first difference, and where it is.
 void write_difference(std::ostream& out, const case_result& r, const painter& paint)
 {
-    out << "    dati in ingresso:\n";
-    for (const std::string& line : lines_until(r.input, r.input.size() + 1)) out << "      " << visible(line) << "\n";
-    if (r.input.empty()) out << "      (nessuno)\n";
+    // A game shows what was answered in its dialogue.
+    if (r.played.empty()) {
+        out << "    dati in ingresso:\n";
+        for (const std::string& line : lines_until(r.input, r.input.size() + 1)) out << "      " << visible(line) << "\n";
+        if (r.input.empty()) out << "      (nessuno)\n";
+    }
     const std::string& expected = r.expected;
     const std::string& received = r.compared.received;
     const std::size_t at = std::min(r.compared.at, expected.size());
@@ -98,7 +109,8 @@ std::string xml_escaped(const std::string& text)
 void write_details(std::ostream& out, const case_result& r, const painter& paint)
 {
     if (!r.played.empty()) out << "    partita:\n" << r.played;
-    if (!r.passed && r.played.empty()) write_difference(out, r, paint);
+    // A game that failed on a text, rather than on how it went, shows the difference.
+    if (!r.passed && (r.played.empty() || !r.expected.empty())) write_difference(out, r, paint);
     if (!r.passed) out << "    " << paint("⇒ " + r.verdict, bold) << "\n";
 }
 

@@ -11,7 +11,7 @@ constexpr std::chrono::milliseconds input_grace{300};
 
 // Tells why a program that is still running at the time limit has not ended:
 // it was waiting for input when closing its input wakes it, computing when
-// it used at least half the time on the processor.
+// it goes on using the processor (or used half the time limit).
 run_end why_still_running(os::process& program, const limits& limits)
 {
     const auto used = program.processor_time();
@@ -20,7 +20,8 @@ run_end why_still_running(os::process& program, const limits& limits)
     const os::read_end end = program.read(after, os::clock::now() + input_grace, limits.output_limit,
                                           std::chrono::milliseconds(1));
     if (end == os::read_end::closed || !after.empty()) return run_end::waits_for_input;
-    return used * 2 >= limits.timeout ? run_end::loops : run_end::stuck;
+    const bool computing = program.processor_time() > used || used * 2 >= limits.timeout;
+    return computing ? run_end::loops : run_end::stuck;
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// quaderno-check run as a teacher runs it: against quaderno's own programs,
+// which pass, and against wrong programs written in C (fixtures/), each
+// reported with its verdict and exit status.
+#include <testing/process.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct checked {
+    int status;
+    std::string report;  // standard output, then standard error
+};
+
+checked run_checker(const std::vector<std::string>& arguments)
+{
+    testing_support::run_options options;
+    options.arguments = arguments;
+    options.timeout = 120s;
+    options.no_input = true;
+    const testing_support::run_result run =
+        testing_support::run_streaming(CHECKER, [](char*, std::size_t) { return std::size_t{0}; }, options);
+    return {run.exit_status, run.output + run.errors};
+}
+
+std::string program(const std::string& name) { return std::string(PROGRAMS) + "/" + name; }
+std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/" + name; }
+
+class own_program : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(own_program, passes_every_case_of_the_16_bit_pc_too)
+{
+    const checked run = run_checker({"--all", "--exact", GetParam(), program(GetParam())});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_EQ(run.report.find("✗"), std::string::npos) << run.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(quaderno, own_program,
+                         ::testing::Values("longside", "midspot", "cornercheck", "boxkind", "twinscan", "upcheck",
+                                           "evenodd", "hiddenpick", "guessback", "flatprice", "stockorder"));
+
+TEST(summary, tells_how_many_cases_of_the_16_bit_pc_were_left_out)
+{
+    const checked run = run_checker({"cornercheck", program("cornercheck")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.report.find("14 casi su 14 superati; 7 casi dipendono dall'aritmetica a 16 bit del vecchio PC e non "
+                              "sono stati provati (--all per provarli)\n"),
+              std::string::npos)
+        << run.report;
+}
+
+struct fixture_case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* exercise;
+    const char* fixture;
+    int status;
+    const char* says;  // a line, or part of one, that the report must hold
+};
+
+void PrintTo(const fixture_case& c, std::ostream* out) { *out << c.name; }
+
+class student_program : public ::testing::TestWithParam<fixture_case> {};
+
+TEST_P(student_program, is_reported_with_its_verdict_and_status)
+{
+    const fixture_case& c = GetParam();
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.exercise, fixture(c.fixture)});
+    const checked run = run_checker(arguments);
+    EXPECT_EQ(run.status, c.status) << run.report;
+    EXPECT_NE(run.report.find(c.says), std::string::npos) << run.report;
+}
+
+const std::vector<std::string> quick = {"--timeout", "0.3"};
+
+const fixture_case fixture_cases[] = {
+    {"right_in_c", {}, "longside", "longside_ok", 0, "9 casi su 9 superati"},
+    {"missing_blank", {}, "longside", "longside_missing_blank", 1, "⇒ manca uno spazio alla fine della riga 1\n"},
+    {"rounding_one_digit_off", {}, "longside", "longside_truncates", 1,
+     "⇒ il programma ha scritto 1.414213, ci si aspettava 1.414214\n"},
+    {"wrong_verdict", {}, "boxkind", "boxkind_wrong_verdict", 1,
+     "⇒ il programma ha scritto «SOLIDO», ci si aspettava «CUBO» alla riga 2\n"},
+    {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "✓ point (ammesso: lettere accentate in UTF-8)\n"},
+    {"utf8_under_strict", {"--strict"}, "boxkind", "boxkind_utf8", 1,
+     "⇒ lettere accentate in UTF-8: con --strict non sono ammesse\n"},
+    {"crlf_is_allowed", {}, "boxkind", "boxkind_crlf", 0, "✓ point (ammesso: a capo CR LF)\n"},
+    {"crlf_under_strict", {"--strict"}, "boxkind", "boxkind_crlf", 1, "⇒ a capo CR LF: con --strict non sono ammessi\n"},
+    {"asks_for_more", quick, "longside", "longside_asks_for_more", 1,
+     "⇒ il programma aspetta ancora input dopo la fine dei dati\n"},
+    {"never_reads", quick, "longside", "longside_never_reads", 1,
+     "⇒ il programma non è finito entro il tempo limite, fermo senza leggere né scrivere\n"},
+    {"hangs", quick, "longside", "longside_hangs", 1,
+     "⇒ il programma non è finito entro il tempo limite: forse un ciclo infinito\n"},
+    {"crashes", {}, "longside", "longside_crashes", 1, "⇒ il programma è terminato con un errore (segnale 11)\n"},
+    {"floods", {}, "longside", "longside_floods", 1, "⇒ il programma ha scritto più di 1 MiB: forse un ciclo infinito\n"},
+    {"hiddenpick_right_in_c", {}, "hiddenpick", "hiddenpick_ok", 0, "2 casi su 2 superati"},
+    {"hiddenpick_contradicts_itself", {}, "hiddenpick", "hiddenpick_lies", 1,
+     "⇒ il programma si contraddice: ha detto «minore» per 100, ma il numero è tra 1 e 100\n"},
+    {"hiddenpick_miscounts", {}, "hiddenpick", "hiddenpick_miscounts", 1,
+     "⇒ il programma ha scritto 4, ci si aspettava 3\n"},
+    {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ full_game\n"},
+    {"guessback_right_in_c", {}, "guessback", "guessback_ok", 0, "1 caso su 1 superato"},
+    {"guessback_out_of_range", {}, "guessback", "guessback_out_of_range", 1,
+     "⇒ il programma ha proposto 11, che non è tra 1 e 10\n"},
+};
+
+std::string fixture_name(const ::testing::TestParamInfo<fixture_case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(fixtures, student_program, ::testing::ValuesIn(fixture_cases), fixture_name);
+
+TEST(report, shows_the_input_and_both_outputs_up_to_the_first_difference)
+{
+    const checked run = run_checker({"longside", fixture("longside_missing_blank")});
+    const std::string expected_case =
+        "✗ legs_3_4\n"
+        "    dati in ingresso:\n"
+        "      3↵\n"
+        "      4↵\n"
+        "    uscita (↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n"
+        "      atteso   1 │ introduci la misura del primo cateto del triangolo rettangolo·↵\n"
+        "      ricevuto 1 │ introduci la misura del primo cateto del triangolo rettangolo↵\n"
+        "      " + std::string(74, ' ') + "^\n"
+        "    prima differenza: riga 1, colonna 62\n"
+        "    ⇒ manca uno spazio alla fine della riga 1\n";
+    EXPECT_NE(run.report.find(expected_case), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\n0 casi su 9 superati\n"), std::string::npos) << run.report;
+}
+
+TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
+{
+    const std::string file = testing::TempDir() + "check_junit.xml";
+    const checked run = run_checker({"--junit", file, "longside", fixture("longside_missing_blank")});
+    EXPECT_EQ(run.status, 1);
+    std::ifstream in(file);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"9\" skipped=\"0\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"legs_3_4\">\n      <failure message=\"manca uno spazio "
+                       "alla fine della riga 1\">"),
+              std::string::npos)
+        << xml;
+    std::remove(file.c_str());
+}
+
+struct usage_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* line;  // the one line on standard error
+};
+
+void PrintTo(const usage_case& c, std::ostream* out) { *out << c.name; }
+
+class usage : public ::testing::TestWithParam<usage_case> {};
+
+TEST_P(usage, is_an_error_of_one_line_and_status_2)
+{
+    const checked run = run_checker(GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.report, GetParam().line);
+}
+
+const usage_case usage_cases[] = {
+    {"unknown_exercise", {"boxkinds", "/bin/true"},
+     "quaderno-check: esercizio sconosciuto: boxkinds (esercizi: longside, midspot, cornercheck, boxkind, twinscan, "
+     "upcheck, evenodd, hiddenpick, guessback, flatprice, stockorder)\n"},
+    {"program_that_cannot_start", {"boxkind", "/nonexistent/a.out"},
+     "quaderno-check: impossibile avviare /nonexistent/a.out: No such file or directory\n"},
+    {"bad_timeout", {"--timeout", "0", "boxkind", "/bin/true"},
+     "quaderno-check: --timeout vuole dei secondi maggiori di zero, non 0\n"},
+};
+
+std::string usage_name(const ::testing::TestParamInfo<usage_case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(errors, usage, ::testing::ValuesIn(usage_cases), usage_name);
+
+}  // namespace
