@@ -7,7 +7,7 @@ std::string run_verdict(const run_result& run)
 {
     switch (run.end) {
     case run_end::exited: return "";
-    case run_end::crashed: return "il programma è terminato con un errore (segnale " + std::to_string(run.code) + ")";
+    case run_end::crashed: return "il programma è terminato con un errore (" + os::crash_name(run.code) + ")";
     case run_end::waits_for_input: return "il programma aspetta ancora input dopo la fine dei dati";
     case run_end::loops: return "il programma non è finito entro il tempo limite: forse un ciclo infinito";
     case run_end::stuck: return "il programma non è finito entro il tempo limite, fermo senza leggere né scrivere";

@@ -115,7 +115,7 @@ public:
         const os::ending ending = program_->finish(os::clock::now() + options_.limits.timeout, killed);
         if (!rest.empty()) failed("il programma ha scritto ancora " + std::string("«") + visible(rest) + "» dopo la fine del gioco");
         else if (killed) failed("il programma non è finito dopo la fine del gioco");
-        else if (ending.crashed) failed("il programma è terminato con un errore (segnale " + std::to_string(ending.code) + ")");
+        else if (ending.crashed) failed("il programma è terminato con un errore (" + os::crash_name(ending.code) + ")");
         result_.passed = result_.verdict.empty();
         result_.compared.used = used_;
     }
@@ -134,7 +134,7 @@ private:
     {
         bool killed = false;
         const os::ending ending = program_->finish(os::clock::now() + options_.limits.timeout, killed);
-        if (ending.crashed) return failed("il programma è terminato con un errore (segnale " + std::to_string(ending.code) + ")");
+        if (ending.crashed) return failed("il programma è terminato con un errore (" + os::crash_name(ending.code) + ")");
         return failed("il programma è finito prima della fine del gioco");
     }
 

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iostream>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -38,7 +37,7 @@ std::string exercise_names()
 bool wants_colour()
 {
     const char* no_colour = std::getenv("NO_COLOR");
-    return isatty(STDOUT_FILENO) && (no_colour == nullptr || *no_colour == '\0');
+    return check::os::output_is_terminal() && (no_colour == nullptr || *no_colour == '\0');
 }
 
 // Reads a time in seconds ("2", "0.5"); false when it is none.
@@ -55,12 +54,15 @@ bool parse_seconds(const std::string& text, std::chrono::milliseconds& out)
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> words = check::os::arguments(argc, argv);
+    const std::size_t count = words.size();
+    check::os::show_utf8();
     check::options options;
     std::string junit;
     bool verbose = false;
-    int i = 1;
-    for (; i < argc && std::string_view(argv[i]).starts_with("--"); ++i) {
-        const std::string_view option = argv[i];
+    std::size_t i = 0;
+    for (; i < count && words[i].starts_with("--"); ++i) {
+        const std::string_view option = words[i];
         if (option == "--all") {
             options.all = true;
         } else if (option == "--strict") {
@@ -73,8 +75,8 @@ int main(int argc, char** argv)
             std::cout << usage << "\nesercizi: " << exercise_names() << "\n";
             return 0;
         } else if (option == "--timeout" || option == "--junit") {
-            if (i + 1 == argc) return usage_error(std::string(option) + " vuole un valore");
-            const std::string value = argv[++i];
+            if (i + 1 == count) return usage_error(std::string(option) + " vuole un valore");
+            const std::string value = words[++i];
             if (option == "--junit") junit = value;
             else if (!parse_seconds(value, options.limits.timeout))
                 return usage_error("--timeout vuole dei secondi maggiori di zero, non " + value);
@@ -82,11 +84,11 @@ int main(int argc, char** argv)
             return usage_error("opzione sconosciuta " + std::string(option) + " (" + usage + ")");
         }
     }
-    if (argc - i < 2) return usage_error(usage);
-    const check::exercise* exercise = check::find_exercise(argv[i]);
+    if (count - i < 2) return usage_error(usage);
+    const check::exercise* exercise = check::find_exercise(words[i]);
     if (exercise == nullptr)
-        return usage_error("esercizio sconosciuto: " + std::string(argv[i]) + " (esercizi: " + exercise_names() + ")");
-    const std::vector<std::string> command(argv + i + 1, argv + argc);
+        return usage_error("esercizio sconosciuto: " + words[i] + " (esercizi: " + exercise_names() + ")");
+    const std::vector<std::string> command(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
 
     check::summary summary;
     std::string error;

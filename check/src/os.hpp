@@ -22,6 +22,19 @@ struct ending {
     unsigned code = 0;     // its exit status, or the signal or exception code
 };
 
+// Returns the program's arguments, after its own name, as UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Whether standard output is a terminal, which the report may colour.
+bool output_is_terminal();
+
+// Makes a console show the report's UTF-8 text as it is, until the checker ends.
+void show_utf8();
+
+// Names what ended a crashed program, in Italian: "segnale 11",
+// "eccezione 0xC0000005".
+std::string crash_name(unsigned code);
+
 enum class read_end {
     closed,    // the program closed its output: it has ended
     quiet,     // nothing more came for the quiet time

@@ -58,6 +58,15 @@ bool open_raw_terminal(int& master, int& slave)
 
 }  // namespace
 
+std::vector<std::string> arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
+bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+// A terminal shows UTF-8 as the locale says; nothing to prepare.
+void show_utf8() {}
+
+std::string crash_name(unsigned code) { return "segnale " + std::to_string(code); }
+
 process::process(std::unique_ptr<state> s) : state_(std::move(s)) {}
 
 std::unique_ptr<process> process::start(const std::vector<std::string>& command, bool terminal_output,

@@ -143,7 +143,7 @@ void write_report(std::ostream& out, const summary& summary, bool colour, bool v
 
 void write_junit(std::ostream& out, const summary& summary)
 {
-    const long failures = std::count_if(summary.results.begin(), summary.results.end(), [](const case_result& r) { return !r.passed; });
+    const auto failures = std::count_if(summary.results.begin(), summary.results.end(), [](const case_result& r) { return !r.passed; });
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<testsuites>\n"
         << "  <testsuite name=\"" << xml_escaped(summary.exercise) << "\" tests=\"" << summary.results.size()
