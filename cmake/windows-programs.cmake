@@ -1,10 +1,10 @@
 # The Windows build's release archive: `cpack` (or
 # `cmake --workflow --preset windows`) packs the eleven .exe files, each
-# standing alone (linking.cmake), with a note on how to run them into
-# quaderno-<version>-windows-x64.zip.
+# standing alone (linking.cmake), and quaderno-check.exe, with a note on how
+# to run them into quaderno-<version>-windows-x64.zip.
 
 get_property(console_programs GLOBAL PROPERTY console_program_names)
-install(TARGETS ${console_programs} RUNTIME DESTINATION .)
+install(TARGETS ${console_programs} quaderno-check RUNTIME DESTINATION .)
 # Line ends as Notepad expects them.
 configure_file(${PROJECT_SOURCE_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -178,5 +181,67 @@ const usage_case usage_cases[] = {
 std::string usage_name(const ::testing::TestParamInfo<usage_case>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(errors, usage, ::testing::ValuesIn(usage_cases), usage_name);
+
+// The Windows checker under Wine, against the Windows programs: set by the
+// Windows tests (windows.cmake) as "<launcher>|<quaderno-check.exe>|<programs dir>".
+struct windows_checker {
+    std::string launcher, checker, programs;
+};
+
+std::optional<windows_checker> windows_edition()
+{
+    const char* setting = std::getenv("QUADERNO_CHECK_WINDOWS");
+    if (setting == nullptr || *setting == '\0') return std::nullopt;
+    const std::string fields = setting;
+    const std::size_t first = fields.find('|');
+    const std::size_t second = fields.find('|', first + 1);
+    return windows_checker{fields.substr(0, first), fields.substr(first + 1, second - first - 1), fields.substr(second + 1)};
+}
+
+checked run_windows_checker(const windows_checker& windows, std::vector<std::string> arguments)
+{
+    testing_support::run_options options;
+    // Wine starts each program slowly: a generous time limit per case.
+    arguments.insert(arguments.begin(), {windows.checker, "--timeout", "20"});
+    options.arguments = arguments;
+    options.timeout = 300s;
+    options.no_input = true;
+    const testing_support::run_result run =
+        testing_support::run_streaming(windows.launcher, [](char*, std::size_t) { return std::size_t{0}; }, options);
+    return {run.exit_status, run.output + run.errors};
+}
+
+TEST(windows, passes_a_program_whose_path_has_a_blank)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "programma con spazio";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(windows->programs + "/longside.exe", folder / "long side.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    const checked run = run_windows_checker(*windows, {"longside", (folder / "long side.exe").string()});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\n9 casi su 9 superati\n"), std::string::npos) << run.report;
+}
+
+TEST(windows, reports_a_wrong_program)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run = run_windows_checker(*windows, {"longside", windows->programs + "/midspot.exe"});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find("⇒ il programma ha scritto «inserisci», ci si aspettava «introduci» alla riga 1\n"),
+              std::string::npos)
+        << run.report;
+}
+
+TEST(windows, plays_hiddenpick)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run = run_windows_checker(*windows, {"hiddenpick", windows->programs + "/hiddenpick.exe"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\n2 casi su 2 superati\n"), std::string::npos) << run.report;
+}
 
 }  // namespace
