@@ -208,7 +208,10 @@ checked run_windows_checker(const windows_checker& windows, std::vector<std::str
     options.no_input = true;
     const testing_support::run_result run =
         testing_support::run_streaming(windows.launcher, [](char*, std::size_t) { return std::size_t{0}; }, options);
-    return {run.exit_status, run.output + run.errors};
+    // The report is text, with Windows line breaks.
+    std::string report = run.output + run.errors;
+    std::erase(report, '\r');
+    return {run.exit_status, report};
 }
 
 TEST(windows, passes_a_program_whose_path_has_a_blank)
@@ -228,9 +231,9 @@ TEST(windows, reports_a_wrong_program)
 {
     const auto windows = windows_edition();
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
-    const checked run = run_windows_checker(*windows, {"longside", windows->programs + "/midspot.exe"});
+    const checked run = run_windows_checker(*windows, {"twinscan", windows->programs + "/upcheck.exe"});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("⇒ il programma ha scritto «inserisci», ci si aspettava «introduci» alla riga 1\n"),
+    EXPECT_NE(run.report.find("⇒ il programma ha scritto «I», ci si aspettava «NON» alla riga 2\n"),
               std::string::npos)
         << run.report;
 }
