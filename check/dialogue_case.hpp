@@ -12,7 +12,8 @@ enum class case_kind {
     exercise,   // the exercise itself: shown to students
     pc_16_bit,  // depends on the 16-bit PC (a sum or square that wraps at 16
                 // bits, a maximum kept to its low 8 bits, a 32-bit long that
-                // wraps): shown only with --all
+                // wraps, float arithmetic done in double as its compiler
+                // did): shown only with --all
     runtime,    // tests the console runtime (letters for numbers, the end of
                 // input): quaderno's own tests only
 };

@@ -126,12 +126,16 @@ std::string describe(const std::string& expected, const std::string& received, s
     if (e == '\n') return "la riga " + line + " dovrebbe finire qui, il programma ha scritto ancora " + rest_of_line(received, at);
     if (r == '\n') return "il programma ha finito la riga " + line + " troppo presto: manca " + rest_of_line(expected, at);
     if (r == '\t') return "c'è una tabulazione alla riga " + line + " dove ci si aspettava " + quoted(std::string(1, e));
-    if (is_number_part(e) && is_number_part(r))
-        return "il programma ha scritto " + token_at(received, at, is_number_part) + ", ci si aspettava " +
-               token_at(expected, at, is_number_part);
-    if (is_word_part(e) && is_word_part(r))
-        return "il programma ha scritto " + quoted(token_at(received, at, is_word_part)) + ", ci si aspettava " +
-               quoted(token_at(expected, at, is_word_part)) + " alla riga " + line;
+    // A number or a word that differs is shown whole, as it was written.
+    const auto part = [](char c) { return is_number_part(c) || is_word_part(c); };
+    if (part(e) && part(r)) {
+        const std::string wrote = token_at(received, at, part);
+        const std::string wanted = token_at(expected, at, part);
+        const bool numbers = std::all_of(wrote.begin(), wrote.end(), is_number_part) &&
+                             std::all_of(wanted.begin(), wanted.end(), is_number_part);
+        if (numbers) return "il programma ha scritto " + wrote + ", ci si aspettava " + wanted;
+        return "il programma ha scritto " + quoted(wrote) + ", ci si aspettava " + quoted(wanted) + " alla riga " + line;
+    }
     return "alla riga " + line + " ci si aspettava " + quoted(std::string(1, e)) + ", il programma ha scritto " +
            quoted(std::string(1, r));
 }

@@ -136,7 +136,7 @@ void write_report(std::ostream& out, const summary& summary, bool colour, bool v
     if (summary.left_out_16_bit > 0)
         out << "; " << summary.left_out_16_bit
             << (summary.left_out_16_bit == 1 ? " caso dipende" : " casi dipendono")
-            << " dall'aritmetica a 16 bit del vecchio PC e non " << (summary.left_out_16_bit == 1 ? "è stato provato" : "sono stati provati")
+            << " dall'aritmetica del PC a 16 bit e non " << (summary.left_out_16_bit == 1 ? "è stato provato" : "sono stati provati")
             << " (--all per provarli)";
     out << "\n";
 }

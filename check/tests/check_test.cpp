@@ -52,7 +52,7 @@ TEST(summary, tells_how_many_cases_of_the_16_bit_pc_were_left_out)
 {
     const checked run = run_checker({"cornercheck", program("cornercheck")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.report.find("14 casi su 14 superati; 7 casi dipendono dall'aritmetica a 16 bit del vecchio PC e non "
+    EXPECT_NE(run.report.find("14 casi su 14 superati; 7 casi dipendono dall'aritmetica del PC a 16 bit e non "
                               "sono stati provati (--all per provarli)\n"),
               std::string::npos)
         << run.report;
@@ -84,7 +84,13 @@ TEST_P(student_program, is_reported_with_its_verdict_and_status)
 const std::vector<std::string> quick = {"--timeout", "0.3"};
 
 const fixture_case fixture_cases[] = {
-    {"right_in_c", {}, "longside", "longside_ok", 0, "9 casi su 9 superati"},
+    {"right_in_c", {}, "longside", "longside_ok", 0, "7 casi su 7 superati"},
+    {"right_in_c_with_the_16_bit_pc", {"--all"}, "longside", "longside_ok", 0, "9 casi su 9 superati"},
+    // The PC's compiler did float arithmetic in double; today's does not.
+    {"float_arithmetic", {}, "longside", "longside_in_float", 0,
+     "7 casi su 7 superati; 2 casi dipendono dall'aritmetica del PC a 16 bit"},
+    {"float_arithmetic_with_the_16_bit_pc", {"--all"}, "longside", "longside_in_float", 1,
+     "⇒ il programma ha scritto 14142135765.441353, ci si aspettava 14142135623.730951\n"},
     {"missing_blank", {}, "longside", "longside_missing_blank", 1, "⇒ manca uno spazio alla fine della riga 1\n"},
     {"rounding_one_digit_off", {}, "longside", "longside_truncates", 1,
      "⇒ il programma ha scritto 1.414213, ci si aspettava 1.414214\n"},
@@ -133,7 +139,7 @@ TEST(report, shows_the_input_and_both_outputs_up_to_the_first_difference)
         "    prima differenza: riga 1, colonna 62\n"
         "    ⇒ manca uno spazio alla fine della riga 1\n";
     EXPECT_NE(run.report.find(expected_case), std::string::npos) << run.report;
-    EXPECT_NE(run.report.find("\n0 casi su 9 superati\n"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\n0 casi su 7 superati; 2 casi dipendono"), std::string::npos) << run.report;
 }
 
 TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
@@ -143,7 +149,7 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     EXPECT_EQ(run.status, 1);
     std::ifstream in(file);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"9\" skipped=\"0\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"7\" failures=\"7\" skipped=\"2\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"legs_3_4\">\n      <failure message=\"manca uno spazio "
                        "alla fine della riga 1\">"),
               std::string::npos)
@@ -224,7 +230,7 @@ TEST(windows, passes_a_program_whose_path_has_a_blank)
                                std::filesystem::copy_options::overwrite_existing);
     const checked run = run_windows_checker(*windows, {"longside", (folder / "long side.exe").string()});
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_NE(run.report.find("\n9 casi su 9 superati\n"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\n7 casi su 7 superati;"), std::string::npos) << run.report;
 }
 
 TEST(windows, reports_a_wrong_program)
