@@ -45,7 +45,7 @@ bool check_program(const exercise& exercise, const std::vector<std::string>& com
     for (const quaderno::dialogue_case& c : exercise.cases) {
         if (c.kind == quaderno::case_kind::runtime || !run_cases) continue;
         if (c.kind == quaderno::case_kind::pc_16_bit && !options.all) {
-            ++summary.left_out_16_bit;
+            summary.left_out.push_back(c.name);
             continue;
         }
         case_result result;

@@ -133,10 +133,9 @@ void write_report(std::ostream& out, const summary& summary, bool colour, bool v
     const std::string tally = std::to_string(passed) + (total == 1 ? " caso su " : " casi su ") + std::to_string(total) +
                               (total == 1 ? " superato" : " superati");
     out << "\n" << paint(tally, passed == static_cast<int>(total) ? green : red);
-    if (summary.left_out_16_bit > 0)
-        out << "; " << summary.left_out_16_bit
-            << (summary.left_out_16_bit == 1 ? " caso dipende" : " casi dipendono")
-            << " dall'aritmetica del PC a 16 bit e non " << (summary.left_out_16_bit == 1 ? "è stato provato" : "sono stati provati")
+    if (const auto left_out = summary.left_out.size(); left_out > 0)
+        out << "; " << left_out << (left_out == 1 ? " caso dipende" : " casi dipendono")
+            << " dall'aritmetica del PC a 16 bit e non " << (left_out == 1 ? "è stato provato" : "sono stati provati")
             << " (--all per provarli)";
     out << "\n";
 }
@@ -146,8 +145,9 @@ void write_junit(std::ostream& out, const summary& summary)
     const auto failures = std::count_if(summary.results.begin(), summary.results.end(), [](const case_result& r) { return !r.passed; });
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<testsuites>\n"
-        << "  <testsuite name=\"" << xml_escaped(summary.exercise) << "\" tests=\"" << summary.results.size()
-        << "\" failures=\"" << failures << "\" skipped=\"" << summary.left_out_16_bit << "\">\n";
+        << "  <testsuite name=\"" << xml_escaped(summary.exercise) << "\" tests=\""
+        << summary.results.size() + summary.left_out.size() << "\" failures=\"" << failures << "\" skipped=\""
+        << summary.left_out.size() << "\">\n";
     const painter plain{false};
     for (const case_result& r : summary.results) {
         out << "    <testcase classname=\"" << xml_escaped(summary.exercise) << "\" name=\"" << xml_escaped(r.name) << "\"";
@@ -160,6 +160,10 @@ void write_junit(std::ostream& out, const summary& summary)
         out << ">\n      <failure message=\"" << xml_escaped(r.verdict) << "\">" << xml_escaped(details.str())
             << "</failure>\n    </testcase>\n";
     }
+    for (const std::string& name : summary.left_out)
+        out << "    <testcase classname=\"" << xml_escaped(summary.exercise) << "\" name=\"" << xml_escaped(name)
+            << "\">\n      <skipped message=\"dipende dall'aritmetica del PC a 16 bit (--all per provarlo)\"/>\n"
+            << "    </testcase>\n";
     out << "  </testsuite>\n</testsuites>\n";
 }
 

@@ -24,7 +24,7 @@ struct case_result {
 struct summary {
     std::string exercise;
     std::vector<case_result> results;
-    int left_out_16_bit = 0;  // cases of the 16-bit PC that did not run
+    std::vector<std::string> left_out;  // the cases of the 16-bit PC, which did not run
 };
 
 // Writes the report; `colour` adds terminal colours, `verbose` shows every

@@ -2,6 +2,7 @@
 // which pass, and against wrong programs written in C (fixtures/), each
 // reported with its verdict and exit status.
 #include <testing/process.hpp>
+#include <testing/pty.hpp>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_view_literals;
 
 struct checked {
     int status;
@@ -149,12 +151,31 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     EXPECT_EQ(run.status, 1);
     std::ifstream in(file);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"7\" failures=\"7\" skipped=\"2\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"7\" skipped=\"2\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"legs_3_4\">\n      <failure message=\"manca uno spazio "
                        "alla fine della riga 1\">"),
               std::string::npos)
         << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"large_legs\">\n      <skipped message="), std::string::npos)
+        << xml;
     std::remove(file.c_str());
+}
+
+// Colours only on a terminal, and not when NO_COLOR is set to anything.
+TEST(report, is_coloured_on_a_terminal_unless_no_color_is_set)
+{
+    for (const char* setting : {"NO_COLOR=", "NO_COLOR=1"}) {
+        testing_support::pty_program checker(CHECKER, {.arguments = {"boxkind", fixture("boxkind_utf8")},
+                                                       .environment = {setting}});
+        if (checker.no_pty()) GTEST_SKIP() << "no pseudo-terminal";
+        ASSERT_EQ(checker.error(), "");
+        ASSERT_TRUE(checker.wait_exit(std::chrono::seconds(60))) << checker.screen();
+        const bool coloured = std::string_view(setting) == "NO_COLOR=";
+        EXPECT_EQ(checker.screen().find("\x1b[32m✓\x1b[0m point"sv) != std::string::npos, coloured) << setting;
+        EXPECT_EQ(checker.screen().find('\x1b') != std::string::npos, coloured) << setting;
+    }
+    const checked piped = run_checker({"boxkind", fixture("boxkind_utf8")});
+    EXPECT_EQ(piped.report.find('\x1b'), std::string::npos);
 }
 
 struct usage_case {
