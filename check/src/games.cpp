@@ -61,12 +61,13 @@ public:
                                                 options_.limits.output_limit, turn_quiet);
         text = without_titles(text);
         allowances shown;
-        for (const std::string& line : split(options_.strict ? text : as_exercise_bytes(text, shown))) result_.played += "      programma │ " + visible(line) + "\n";
+        const std::string readable = options_.strict ? text : as_exercise_bytes(text, shown);
+        for (const std::string& line : split(readable)) result_.played += "      programma │ " + visible(line) + "\n";
         if (end == os::read_end::full) return failed("il programma ha scritto più di 1 MiB: forse un ciclo infinito");
         if (text.empty() && end == os::read_end::closed) return ended_early();
         if (text.empty())
-            return failed("il programma non ha scritto niente per " + seconds() +
-                          ": aspetta una risposta senza aver fatto la domanda? (fflush(stdout) dopo printf)");
+            return failed("il programma non ha scritto niente entro il tempo limite: aspetta una risposta senza "
+                          "aver fatto la domanda? (fflush(stdout) dopo printf)");
         return text;
     }
 
@@ -136,11 +137,6 @@ private:
         const os::ending ending = program_->finish(os::clock::now() + options_.limits.timeout, killed);
         if (ending.crashed) return failed("il programma è terminato con un errore (" + os::crash_name(ending.code) + ")");
         return failed("il programma è finito prima della fine del gioco");
-    }
-
-    std::string seconds() const
-    {
-        return std::to_string(static_cast<double>(options_.limits.timeout.count()) / 1000).substr(0, 3) + " s";
     }
 
     static std::vector<std::string> split(const std::string& text)

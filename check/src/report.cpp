@@ -61,16 +61,29 @@ std::string shown(const std::string& line)
     return visible(line) + (line.ends_with('\n') ? "" : "⌁");
 }
 
+constexpr std::size_t every_line = std::string::npos;
+
+void write_input(std::ostream& out, const std::string& input)
+{
+    out << "    dati in ingresso:\n";
+    for (const std::string& line : lines_until(input, every_line)) out << "      " << visible(line) << "\n";
+    if (input.empty()) out << "      (nessuno)\n";
+}
+
+// Writes a passing case's dialogue: what was fed, and what came back.
+void write_dialogue(std::ostream& out, const case_result& r)
+{
+    write_input(out, r.input);
+    out << "    uscita:\n";
+    for (const std::string& line : lines_until(r.compared.received, every_line)) out << "      " << shown(line) << "\n";
+}
+
 // Writes the input, then the expected and the received lines one under the
 // other up to the first difference, and where it is.
 void write_difference(std::ostream& out, const case_result& r, const painter& paint)
 {
     // A game shows what was answered in its dialogue.
-    if (r.played.empty()) {
-        out << "    dati in ingresso:\n";
-        for (const std::string& line : lines_until(r.input, r.input.size() + 1)) out << "      " << visible(line) << "\n";
-        if (r.input.empty()) out << "      (nessuno)\n";
-    }
+    if (r.played.empty()) write_input(out, r.input);
     const std::string& expected = r.expected;
     const std::string& received = r.compared.received;
     const std::size_t at = std::min(r.compared.at, expected.size());
@@ -109,6 +122,7 @@ std::string xml_escaped(const std::string& text)
 void write_details(std::ostream& out, const case_result& r, const painter& paint)
 {
     if (!r.played.empty()) out << "    partita:\n" << r.played;
+    else if (r.passed) write_dialogue(out, r);
     // A game that failed on a text, rather than on how it went, shows the difference.
     if (!r.passed && (r.played.empty() || !r.expected.empty())) write_difference(out, r, paint);
     if (!r.passed) out << "    " << paint("⇒ " + r.verdict, bold) << "\n";
