@@ -161,6 +161,16 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     std::remove(file.c_str());
 }
 
+// The program's own arguments follow it: here an interpreter and its script.
+TEST(student_program, may_be_a_script_run_by_its_interpreter)
+{
+    if (std::string_view(PYTHON).empty()) GTEST_SKIP() << "install python3";
+    const checked run = run_checker({"flatprice", PYTHON, std::string(FIXTURE_SOURCES) + "/flatprice.py"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("✓ distance_0_is_near_band (ammesso: lettere accentate in UTF-8)\n"), std::string::npos)
+        << run.report;
+}
+
 // Colours only on a terminal, and not when NO_COLOR is set to anything.
 TEST(report, is_coloured_on_a_terminal_unless_no_color_is_set)
 {
