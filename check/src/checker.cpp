@@ -12,6 +12,8 @@ std::string run_verdict(const run_result& run)
     case run_end::loops: return "il programma non è finito entro il tempo limite: forse un ciclo infinito";
     case run_end::stuck: return "il programma non è finito entro il tempo limite, fermo senza leggere né scrivere";
     case run_end::floods: return "il programma ha scritto più di 1 MiB: forse un ciclo infinito";
+    case run_end::left_running:
+        return "il programma è finito, ma un processo che ha avviato tiene ancora aperta la sua uscita";
     }
     return "";
 }

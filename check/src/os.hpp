@@ -69,6 +69,9 @@ public:
     read_end read(std::string& out, clock::time_point until, std::size_t limit,
                   clock::duration quiet = clock::duration::zero());
 
+    // Whether the program itself has ended (what it started may still run).
+    bool has_ended();
+
     // Returns the processor time the program has used so far.
     clock::duration processor_time();
 

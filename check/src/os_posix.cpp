@@ -177,6 +177,13 @@ read_end process::read(std::string& out, clock::time_point until, std::size_t li
     }
 }
 
+bool process::has_ended()
+{
+    state& s = *state_;
+    if (!s.reaped && waitpid(s.pid, &s.status, WNOHANG) == s.pid) s.reaped = true;
+    return s.reaped;
+}
+
 clock::duration process::processor_time()
 {
     // Fields 14 and 15 of /proc/<pid>/stat, after the name in parentheses:

@@ -231,6 +231,8 @@ read_end process::read(std::string& out, clock::time_point until, std::size_t li
     }
 }
 
+bool process::has_ended() { return WaitForSingleObject(state_->process, 0) == WAIT_OBJECT_0; }
+
 clock::duration process::processor_time()
 {
     FILETIME created, exited, kernel, user;

@@ -42,7 +42,7 @@ bool run_case(const std::vector<std::string>& command, const std::string& input,
         return true;
     }
     if (end == os::read_end::deadline) {
-        result.end = why_still_running(*program, limits);
+        result.end = program->has_ended() ? run_end::left_running : why_still_running(*program, limits);
         program->finish(os::clock::now(), killed);
         return true;
     }

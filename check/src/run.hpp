@@ -23,6 +23,7 @@ enum class run_end {
     loops,          // at the time limit it was still computing
     stuck,          // at the time limit it was neither computing nor reading
     floods,         // it wrote more than the output limit
+    left_running,   // it ended, but what it started kept its output open
 };
 
 struct run_result {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +160,34 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"large_legs\">\n      <skipped message="), std::string::npos)
         << xml;
     std::remove(file.c_str());
+}
+
+// Whether the process runs: it exists and is not a zombie that its new
+// parent has yet to reap.
+bool runs(pid_t id)
+{
+    if (kill(id, 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    const std::string fields((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = fields.rfind(')');
+    return name_end == std::string::npos || fields.compare(name_end + 1, 3, " Z ") != 0;
+}
+
+// What the program started is ended with it, its group killed.
+TEST(student_program, is_ended_with_what_it_started)
+{
+    const std::string ids_file = testing::TempDir() + "check_children";
+    std::remove(ids_file.c_str());
+    const checked run = run_checker({"--timeout", "0.5", "longside", fixture("longside_leaves_a_child"), ids_file});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find("⇒ il programma è finito, ma un processo che ha avviato tiene ancora aperta la sua uscita\n"),
+              std::string::npos)
+        << run.report;
+    std::ifstream ids(ids_file);
+    int children = 0;
+    for (pid_t id = 0; ids >> id; ++children) EXPECT_FALSE(runs(id)) << "process " << id << " still runs";
+    EXPECT_EQ(children, 7);
+    std::remove(ids_file.c_str());
 }
 
 // The program's own arguments follow it: here an interpreter and its script.
