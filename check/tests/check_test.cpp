@@ -304,6 +304,18 @@ TEST(windows, reports_a_wrong_program)
         << run.report;
 }
 
+// cmd.exe, given its arguments one by one, ends as a program that an access
+// violation ends.
+TEST(windows, reports_a_crash_by_its_exception)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run = run_windows_checker(*windows, {"longside", "cmd", "/c", "exit", "-1073741819"});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find("⇒ il programma è terminato con un errore (eccezione 0xC0000005)\n"), std::string::npos)
+        << run.report;
+}
+
 TEST(windows, plays_hiddenpick)
 {
     const auto windows = windows_edition();
