@@ -73,6 +73,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # are linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# Every time in the package is the last commit's, so that two builds of one
+# commit give the same bytes.
+find_package(Python3 COMPONENTS Interpreter)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/source_date.cmake)
+set(CPACK_QUADERNO_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_QUADERNO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 include(CPack)
 
 # The package made into a scratch directory, its control fields, documents
