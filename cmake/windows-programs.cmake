@@ -55,14 +55,10 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/LEGGIMI.txt CONTENT "${byte_order_ma
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/windows/LEGGIMI.txt)
 install(FILES ${PROJECT_BINARY_DIR}/LEGGIMI.txt ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 
-# cpack packs and strips the installed files, dated by the last commit
-# (packaging/source_date.cmake); packaging/reproducible_zip.cmake then
-# rewrites the zip the same on every build.
+# cpack packs and strips the installed files; the zip is rewritten the same
+# on every build of a commit (reproducible.cmake).
 set(CPACK_GENERATOR ZIP)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/source_date.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/reproducible_zip.cmake)
-set(CPACK_QUADERNO_PYTHON ${Python3_EXECUTABLE})
-set(CPACK_QUADERNO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64")
 set(CPACK_STRIP_FILES ON)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 include(CPack)
