@@ -24,6 +24,11 @@ def run(command, **options):
         sys.exit(f"{' '.join(command)} failed:\n{done.stdout}{done.stderr}")
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def build(kind, source, folder, zone, umask, cmake_args):
     """Configures, builds and packs into folder; returns the package's path."""
     environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"} | {"TZ": zone}
@@ -63,7 +68,7 @@ def main():
     shutil.rmtree(scratch, ignore_errors=True)
     packages = [build(kind, source, os.path.join(scratch, folder), zone, umask, sys.argv[5:])
                 for folder, zone, umask in BUILDS]
-    first, second = (open(p, "rb").read() for p in packages)
+    first, second = (read(p) for p in packages)
     faults = []
     if first != second:
         at = next((i for i, (a, b) in enumerate(zip(first, second)) if a != b), min(len(first), len(second)))
