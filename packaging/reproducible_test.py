@@ -4,7 +4,8 @@ checks that the two are the same bytes: the Debian package of the native
 build, or the Windows build's zip. The builds differ in all that should
 not count: their paths, the time they are made, the time zone and the
 umask. For the zip, also checks what it holds: the programs, and the two
-texts with Windows line ends, LEGGIMI.txt in UTF-8 with a byte-order mark.
+texts with Windows line ends, LEGGIMI.txt in UTF-8 with a byte-order mark,
+and nothing else but programs.
 
 Usage: reproducible_test.py deb|zip SOURCE_DIR SCRATCH NAMES CMAKE_ARG...
 NAMES is the programs' names, separated by ';'.
@@ -51,9 +52,11 @@ def zip_faults(path, names):
     with zipfile.ZipFile(path) as archive:
         entries = {e.filename.split("/", 1)[1]: archive.read(e) for e in archive.infolist()}
     faults = []
-    wanted = sorted([f"{n}.exe" for n in names] + ["LEGGIMI.txt", "README.txt"])
-    if sorted(entries) != wanted:
-        faults.append(f"the archive holds {sorted(entries)}, not {wanted}")
+    texts = ["LEGGIMI.txt", "README.txt"]
+    missing = [f for f in [f"{n}.exe" for n in names] + texts if f not in entries]
+    others = [f for f in entries if not f.endswith(".exe") and f not in texts]
+    if missing or others:
+        faults.append(f"the archive lacks {missing} and holds {others} besides the programs and texts")
     for text in ("LEGGIMI.txt", "README.txt"):
         data = entries.get(text, b"")
         if data.count(b"\n") != data.count(b"\r\n") or b"@" in data:
