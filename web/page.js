@@ -113,7 +113,9 @@ class text_window {
 
   write(bytes) {
     if (this.#closed) return false;
-    this.show(this.#decoder.decode(bytes, { stream: true }));
+    const text = this.#decoder.decode(bytes, { stream: true });
+    this.show(text);
+    announce(text);
     return true;
   }
 
@@ -131,6 +133,11 @@ class text_window {
   }
 
   // The rest of the page's side.
+
+  // Ends the input as Ctrl+D does, handing on what is typed.
+  endInput() {
+    this.#finish_input(this.#take_line(), '');
+  }
 
   show(text) {
     this.text.append(text);
@@ -239,6 +246,7 @@ class text_window {
 
 async function open_window(name, opener) {
   const pane = new text_window(name, opener);
+  dressWindow(pane);
   document.getElementById('windows').append(pane.frame);
   // Focused at once, inside the click, so that a phone shows its keyboard.
   pane.line.focus();
@@ -255,3 +263,88 @@ async function open_window(name, opener) {
 for (const button of document.querySelectorAll('button[data-program]')) {
   button.addEventListener('click', () => open_window(button.dataset.program, button));
 }
+
+// What a screen reader says: texts gathered for a moment and spoken together,
+// no more than the last few hundred characters, so that a long burst of
+// output (the answers to a pasted block) does not keep it talking.
+const announcer = document.getElementById('announcer');
+let toAnnounce = '';
+let announcing = 0;
+function announce(text) {
+  toAnnounce = (toAnnounce + text).slice(-400);
+  announcing ||= setTimeout(() => {
+    announcer.textContent = toAnnounce;
+    toAnnounce = '';
+    announcing = 0;
+  }, 150);
+}
+
+function button(text, className, action) {
+  const made = element('button', className, text);
+  made.type = 'button';
+  made.addEventListener('click', action);
+  return made;
+}
+
+// Dresses a new window for every way of using it: named by its title, whose
+// changes a screen reader hears, as it hears what the program writes and the
+// closing hint; buttons for what a touch screen has no keys for; on a phone,
+// where the window takes the screen, a button back to the menu.
+let windowCount = 0;
+function dressWindow(pane) {
+  const { frame, title, screen, hint } = pane;
+  frame.setAttribute('role', 'group');
+  frame.tabIndex = -1;
+  title.id = `window-${++windowCount}-title`;
+  frame.setAttribute('aria-labelledby', title.id);
+  screen.setAttribute('aria-live', 'off');  // spoken through the announcer
+  for (const shown of [title, hint]) {
+    new MutationObserver(() => announce(`\n${shown.textContent}\n`))
+      .observe(shown, { childList: true, characterData: true, subtree: true });
+  }
+
+  const endInput = button('Fine input', 'end-input', () => {
+    pane.endInput();
+    frame.focus();
+  });
+  const close = button('Chiudi', 'close-finished', () => pane.close());
+  const controls = element('div', 'controls');
+  controls.append(endInput, close);
+  screen.after(controls);
+  const toMenu = button('Esercizi', 'to-menu', () => {
+    document.body.classList.add('menu-shown');
+    pane.opener.focus();
+  });
+  toMenu.setAttribute('aria-label', 'Torna agli esercizi');
+  title.after(toMenu);
+  document.body.classList.remove('menu-shown');
+}
+
+// On a phone, from the menu back to the windows, the newest in view.
+document.getElementById('back-to-windows').addEventListener('click', () => {
+  document.body.classList.remove('menu-shown');
+  const newest = document.querySelector('#windows > .window:last-child');
+  const line = newest.querySelector('.line');
+  (line.hidden ? newest : line).focus();
+  newest.scrollIntoView({ block: 'nearest' });
+});
+
+// index.html#boxkind opens boxkind at once: one link per exercise.
+function openFromLink() {
+  const name = decodeURIComponent(location.hash.slice(1));
+  if (name) document.querySelector(`button[data-program="${CSS.escape(name)}"]`)?.click();
+}
+openFromLink();
+window.addEventListener('hashchange', openFromLink);
+
+// Leaving or reloading the page ends every dialogue under way: ask first.
+window.addEventListener('beforeunload', (event) => {
+  if (document.querySelector('#windows > .window:not(.finished)')) event.preventDefault();
+});
+
+// Once loaded, the page and the programs work without network
+// (service-worker.js). A page opened from a file, or over plain HTTP from
+// another machine, has no service worker and loads from the network.
+navigator.serviceWorker?.register('service-worker.js').catch((error) => {
+  console.warn(`The page will not work offline: ${error.message}`);
+});

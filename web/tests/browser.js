@@ -19,6 +19,7 @@ const types = {
   '.css': 'text/css',
   '.svg': 'image/svg+xml',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `root` as a static host would, on 127.0.0.1 and a free port.
