@@ -13,7 +13,7 @@
 
 const unwinding = 1;
 const rewinding = 2;
-const page_size = 65536;
+const pageSize = 65536;
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -26,11 +26,11 @@ const decoder = new TextDecoder();
 //   terminal            whether the streams are a window on screen (then
 //                       texts are shown at once, as UTF-8)
 //   path                the program's path, for the window's title
-//   set_title(text)     the window's title bar
-//   wait_for_close(text) the final title; a promise settled when the user
+//   setTitle(text)      the window's title bar
+//   waitForClose(text)  the final title; a promise settled when the user
 //                       closes the window, or nothing
 // Resolves when the program has ended; rejects if it traps.
-export async function run_program(module, io) {
+export async function runProgram(module, io) {
   let exports;
   let memory;
   let waited;   // the promise a suspended call waits on
@@ -49,7 +49,7 @@ export async function run_program(module, io) {
     const asked = ask(...args);
     if (!(asked instanceof Promise)) return answer(asked, ...args);
     waited = asked;
-    exports.asyncify_start_unwind(save_area);
+    exports.asyncify_start_unwind(saveArea);
     return 0;
   };
 
@@ -69,8 +69,8 @@ export async function run_program(module, io) {
       bytes(address, path.length).set(path);
       return path.length;
     },
-    set_window_title: (address, size) => io.set_title(text(address, size)),
-    wait_for_close: waiting((address, size) => io.wait_for_close(text(address, size)), () => undefined),
+    set_window_title: (address, size) => io.setTitle(text(address, size)),
+    wait_for_close: waiting((address, size) => io.waitForClose(text(address, size)), () => undefined),
   };
 
   // The C library ends a program with proc_exit, which never returns: the
@@ -83,8 +83,8 @@ export async function run_program(module, io) {
   memory = exports.memory;
   // The save area is one page of its own at the end of memory, which the
   // program never uses: it allocates nothing.
-  const save_area = memory.grow(1) * page_size;
-  new Uint32Array(memory.buffer, save_area, 2).set([save_area + 8, save_area + page_size]);
+  const saveArea = memory.grow(1) * pageSize;
+  new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
 
   for (;;) {
     try {
@@ -96,6 +96,6 @@ export async function run_program(module, io) {
     if (exports.asyncify_get_state() !== unwinding) return;
     exports.asyncify_stop_unwind();
     settled = await waited;
-    exports.asyncify_start_rewind(save_area);
+    exports.asyncify_start_rewind(saveArea);
   }
 }

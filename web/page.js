@@ -5,17 +5,17 @@
 // ahead. Ctrl+D, or Ctrl+Z then Enter, ends the input, handing on what is
 // typed before it. Once the program is done, any key or the close button
 // closes the window.
-import { run_program } from './host.js';
+import { runProgram } from './host.js';
 
 const encoder = new TextEncoder();
 
-const program_url = (name) => new URL(`bin/${name}.wasm`, document.baseURI);
+const programUrl = (name) => new URL(`bin/${name}.wasm`, document.baseURI);
 
 // Each program is fetched and compiled once, however many windows run it.
 const modules = new Map();
 function compiled(name) {
   if (!modules.has(name)) {
-    const module = fetch(program_url(name))
+    const module = fetch(programUrl(name))
       .then((response) => {
         if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
         return response.arrayBuffer();
@@ -27,35 +27,35 @@ function compiled(name) {
   return modules.get(name);
 }
 
-function element(tag, class_name, text = '') {
+function element(tag, className, text = '') {
   const made = document.createElement(tag);
-  made.className = class_name;
+  made.className = className;
   made.textContent = text;
   return made;
 }
 
 // Keys that only change another key, or move the focus, and so close nothing.
-const passive_keys = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Tab']);
+const passiveKeys = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Tab']);
 
 // The line typed on: no corrections, and Enter labelled as sending on a phone.
-const line_attributes = {
+const lineAttributes = {
   autocomplete: 'off', autocapitalize: 'off', autocorrect: 'off', spellcheck: 'false', enterkeyhint: 'send',
 };
 
 // One window and the console of the program in it, as host.js asks.
-class text_window {
+class TextWindow {
   terminal = true;
   #lines = [];           // lines handed on and not yet read, in UTF-8
-  #input_ended = false;
+  #inputEnded = false;
   #wake = null;          // settles the read that waits for a line
   #closed = false;
-  #on_close = null;      // settles the program's wait to be closed
+  #onClose = null;       // settles the program's wait to be closed
   #finished = false;
   #decoder = new TextDecoder();
 
   constructor(name, opener) {
     this.name = name;
-    this.path = program_url(name).pathname;
+    this.path = programUrl(name).pathname;
     this.opener = opener;
 
     this.frame = element('section', 'window');
@@ -72,10 +72,10 @@ class text_window {
     this.text = element('span', 'text');
     this.line = element('input', 'line');
     this.line.setAttribute('aria-label', `Riga da mandare a ${name}`);
-    for (const [attribute, value] of Object.entries(line_attributes)) this.line.setAttribute(attribute, value);
-    this.end_mark = element('span', 'end-mark', '^Z');
-    this.end_mark.hidden = true;
-    this.screen.append(this.text, this.line, this.end_mark);
+    for (const [attribute, value] of Object.entries(lineAttributes)) this.line.setAttribute(attribute, value);
+    this.endMark = element('span', 'end-mark', '^Z');
+    this.endMark.hidden = true;
+    this.screen.append(this.text, this.line, this.endMark);
     this.hint = element('p', 'hint');
     this.hint.hidden = true;
     this.frame.append(bar, this.screen, this.hint);
@@ -86,7 +86,7 @@ class text_window {
     this.line.addEventListener('input', () => this.#typed());
     this.line.addEventListener('paste', (event) => this.#paste(event));
     this.frame.addEventListener('keydown', (event) => {
-      if (this.#finished && !passive_keys.has(event.key) && event.target !== close) {
+      if (this.#finished && !passiveKeys.has(event.key) && event.target !== close) {
         event.preventDefault();
         this.close();
       }
@@ -102,7 +102,7 @@ class text_window {
       this.#lines[0] = line.subarray(size);
       return line.subarray(0, size);
     }
-    if (this.#input_ended) return new Uint8Array(0);
+    if (this.#inputEnded) return new Uint8Array(0);
     return new Promise((settle) => {
       this.#wake = () => {
         this.#wake = null;
@@ -119,24 +119,24 @@ class text_window {
     return true;
   }
 
-  set_title(text) {
+  setTitle(text) {
     this.title.textContent = text;
     this.title.hidden = false;
     this.frame.classList.add('titled');
   }
 
-  wait_for_close(text) {
-    this.set_title(text);
+  waitForClose(text) {
+    this.setTitle(text);
     this.finish();
     if (this.#closed) return undefined;
-    return new Promise((settle) => { this.#on_close = settle; });
+    return new Promise((settle) => { this.#onClose = settle; });
   }
 
   // The rest of the page's side.
 
   // Ends the input as Ctrl+D does, handing on what is typed.
-  endInput() {
-    this.#finish_input(this.#take_line(), '');
+  endTyping() {
+    this.#finishInput(this.#takeLine(), '');
   }
 
   show(text) {
@@ -150,7 +150,7 @@ class text_window {
     this.#finished = true;
     const typing = document.activeElement === this.line;
     this.line.hidden = true;
-    this.end_mark.hidden = true;
+    this.endMark.hidden = true;
     this.hint.textContent = message;
     this.hint.hidden = false;
     this.frame.classList.add('finished');
@@ -165,19 +165,19 @@ class text_window {
     this.#closed = true;
     const focused = this.frame.contains(document.activeElement);
     this.frame.remove();
-    this.#end_input();
-    this.#on_close?.();
+    this.#endInput();
+    this.#onClose?.();
     if (focused) this.opener.focus();
   }
 
-  #hand_on(text, echo = text) {
+  #handOn(text, echo = text) {
     this.show(echo);
     this.#lines.push(encoder.encode(text));
     this.#wake?.();
   }
 
-  #end_input() {
-    this.#input_ended = true;
+  #endInput() {
+    this.#inputEnded = true;
     this.#wake?.();
   }
 
@@ -187,27 +187,27 @@ class text_window {
     // nothing.
     event.stopPropagation();
     if (event.isComposing) return;
-    const ctrl_only = event.ctrlKey && !event.altKey && !event.metaKey;
+    const ctrlOnly = event.ctrlKey && !event.altKey && !event.metaKey;
     if (event.key === 'Enter') {
       event.preventDefault();
-      const after_ctrl_z = !this.end_mark.hidden;
-      const typed = this.#take_line();
-      if (after_ctrl_z) this.#finish_input(typed, '^Z\n');
-      else this.#hand_on(`${typed}\n`);
-    } else if (ctrl_only && event.key.toLowerCase() === 'd') {
+      const afterCtrlZ = !this.endMark.hidden;
+      const typed = this.#takeLine();
+      if (afterCtrlZ) this.#finishInput(typed, '^Z\n');
+      else this.#handOn(`${typed}\n`);
+    } else if (ctrlOnly && event.key.toLowerCase() === 'd') {
       event.preventDefault();
-      this.#finish_input(this.#take_line(), '');
-    } else if (ctrl_only && event.key.toLowerCase() === 'z') {
+      this.#finishInput(this.#takeLine(), '');
+    } else if (ctrlOnly && event.key.toLowerCase() === 'z') {
       event.preventDefault();
-      this.end_mark.hidden = false;
-    } else if (event.key === 'Backspace' && !this.end_mark.hidden) {
+      this.endMark.hidden = false;
+    } else if (event.key === 'Backspace' && !this.endMark.hidden) {
       event.preventDefault();
-      this.end_mark.hidden = true;
+      this.endMark.hidden = true;
     }
   }
 
   // Returns what is typed and empties the line.
-  #take_line() {
+  #takeLine() {
     const typed = this.line.value;
     this.line.value = '';
     this.#typed();
@@ -215,17 +215,17 @@ class text_window {
   }
 
   // Hands on what is typed, without a line break, and ends the input.
-  #finish_input(typed, echo) {
-    if (typed !== '') this.#hand_on(typed, typed + echo);
+  #finishInput(typed, echo) {
+    if (typed !== '') this.#handOn(typed, typed + echo);
     else this.show(echo);
-    this.#end_input();
+    this.#endInput();
     this.line.hidden = true;
   }
 
   // Keeps the line as wide as what is typed in it; an edit after Ctrl+Z
   // takes the Ctrl+Z back.
   #typed() {
-    this.end_mark.hidden = true;
+    this.endMark.hidden = true;
     this.line.style.width = `${this.line.value.length + 1}ch`;
   }
 
@@ -237,22 +237,22 @@ class text_window {
     const { value, selectionStart, selectionEnd } = this.line;
     const lines = (value.slice(0, selectionStart) + pasted).split(/\r\n|\r|\n/);
     const rest = lines.pop();
-    for (const line of lines) this.#hand_on(`${line}\n`);
+    for (const line of lines) this.#handOn(`${line}\n`);
     this.line.value = rest + value.slice(selectionEnd);
     this.line.setSelectionRange(rest.length, rest.length);
     this.#typed();
   }
 }
 
-async function open_window(name, opener) {
-  const pane = new text_window(name, opener);
+async function openWindow(name, opener) {
+  const pane = new TextWindow(name, opener);
   dressWindow(pane);
   document.getElementById('windows').append(pane.frame);
   // Focused at once, inside the click, so that a phone shows its keyboard.
   pane.line.focus();
   pane.frame.scrollIntoView({ block: 'nearest' });
   try {
-    await run_program(await compiled(name), pane);
+    await runProgram(await compiled(name), pane);
     pane.finish();
   } catch (error) {
     pane.finish(`Non è stato possibile eseguire ${name}: ${error.message}`);
@@ -261,7 +261,7 @@ async function open_window(name, opener) {
 }
 
 for (const button of document.querySelectorAll('button[data-program]')) {
-  button.addEventListener('click', () => open_window(button.dataset.program, button));
+  button.addEventListener('click', () => openWindow(button.dataset.program, button));
 }
 
 // What a screen reader says: texts gathered for a moment and spoken together,
@@ -304,7 +304,7 @@ function dressWindow(pane) {
   }
 
   const endInput = button('Fine input', 'end-input', () => {
-    pane.endInput();
+    pane.endTyping();
     frame.focus();
   });
   const close = button('Chiudi', 'close-finished', () => pane.close());

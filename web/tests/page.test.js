@@ -7,9 +7,9 @@ import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { artefacts_dir, launch, missing_tools, serve } from './browser.js';
+import { artefactsDir, launch, missingTools, serve } from './browser.js';
 
-const missing = await missing_tools();
+const missing = await missingTools();
 if (missing) {
   console.log(`the browser tests are not run: ${missing}`);
   process.exit(77);
@@ -31,7 +31,7 @@ after(async () => {
 });
 
 // Opens a page in a fresh context, which `options` may make a phone's.
-async function new_page(options = {}) {
+async function newPage(options = {}) {
   page = await (await browser.newContext(options)).newPage();
   page.setDefaultTimeout(10000);
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
@@ -42,7 +42,7 @@ async function new_page(options = {}) {
 
 beforeEach(async () => {
   errors = [];
-  await new_page();
+  await newPage();
 });
 afterEach(async () => {
   await page.context().close();
@@ -50,24 +50,24 @@ afterEach(async () => {
 });
 
 const home = () => page.goto(site.url);
-const window_of = (name) => page.locator(`section.window[aria-label="${name}"]`);
-const screen_of = (name) => window_of(name).locator('.text');
+const windowOf = (name) => page.locator(`section.window[aria-label="${name}"]`);
+const screenOf = (name) => windowOf(name).locator('.text');
 
 // Chooses an exercise from the menu and returns its window.
 async function open(name) {
   await page.getByRole('button', { name: new RegExp(`^${name} `) }).click();
-  return window_of(name);
+  return windowOf(name);
 }
 
 // Waits until the window's screen ends with `text`.
 async function shown(name, text) {
-  const screen = await screen_of(name).elementHandle();
+  const screen = await screenOf(name).elementHandle();
   await page.waitForFunction(([element, end]) => element.textContent.endsWith(end), [screen, text]);
 }
 
 async function finished(name) {
-  await window_of(name).locator('.hint').waitFor();
-  return screen_of(name).textContent();
+  await windowOf(name).locator('.hint').waitFor();
+  return screenOf(name).textContent();
 }
 
 // Types a line and hands it on.
@@ -76,21 +76,21 @@ async function enter(line) {
   await page.keyboard.press('Enter');
 }
 
-const ask_measures = 'introduci 3 misure A,B e C di un parallelepipedo potenziale \n';
+const askMeasures = 'introduci 3 misure A,B e C di un parallelepipedo potenziale \n';
 const figure = 'il parallelepipedo potenziale è un: ';
 
 test('boxkind: 3 4 0 is a rectangle under the inactive title, and a key closes the window', async () => {
   await home();
   const box = await open('boxkind');
   assert.equal(await page.evaluate(() => document.activeElement.className), 'line', 'the keyboard is not in the window');
-  await shown('boxkind', ask_measures);
+  await shown('boxkind', askMeasures);
   assert.equal(await box.locator('.title').textContent(), '/bin/boxkind.wasm');
 
   await enter('3 4 0');
-  assert.equal(await finished('boxkind'), `${ask_measures}3 4 0\n${figure}RETTANGOLO`);
+  assert.equal(await finished('boxkind'), `${askMeasures}3 4 0\n${figure}RETTANGOLO`);
   assert.equal(await box.locator('.title').textContent(), '(Inactive /bin/boxkind.wasm)');
-  mkdirSync(artefacts_dir, { recursive: true });
-  await box.screenshot({ path: join(artefacts_dir, 'boxkind.png') });
+  mkdirSync(artefactsDir, { recursive: true });
+  await box.screenshot({ path: join(artefactsDir, 'boxkind.png') });
 
   await page.keyboard.press('x');
   assert.equal(await box.count(), 0, 'the window stayed open');
@@ -101,11 +101,11 @@ test('boxkind: 3 4 0 is a rectangle under the inactive title, and a key closes t
 test('Backspace takes a typed character off the line and the screen', async () => {
   await home();
   await open('boxkind');
-  await shown('boxkind', ask_measures);
+  await shown('boxkind', askMeasures);
   await page.keyboard.type('3 4 5');
   await page.keyboard.press('Backspace');
   await enter('0');
-  assert.equal(await finished('boxkind'), `${ask_measures}3 4 0\n${figure}RETTANGOLO`);
+  assert.equal(await finished('boxkind'), `${askMeasures}3 4 0\n${figure}RETTANGOLO`);
 });
 
 test('flatprice: a pasted block goes a line at a time, and the price shows in €', async () => {
@@ -164,34 +164,34 @@ test('evenodd asks again after an entry that is not a number', async () => {
   await home();
   await open('evenodd');
   const ask = 'Introduci un numero.\nIntroduci 0 per terminare \n';
-  const ask_more = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
+  const askMore = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
   await shown('evenodd', ask);
   await enter('abc');
   await shown('evenodd', `abc\n${ask}`);
   await enter('4');
-  await shown('evenodd', ask_more);
+  await shown('evenodd', askMore);
   await enter('3 x');
-  await shown('evenodd', `3 x\n${ask_more}${ask_more}`);
+  await shown('evenodd', `3 x\n${askMore}${askMore}`);
   await enter('0');
   assert.equal(await finished('evenodd'),
-    `${ask}abc\n${ask}4\n${ask_more}3 x\n${ask_more}${ask_more}0\n` +
+    `${ask}abc\n${ask}4\n${askMore}3 x\n${askMore}${askMore}0\n` +
     'La differenza tra la somma dei numeri pari e dispari inseriti è: 1 \n');
 });
 
 test('Ctrl+D, or Ctrl+Z then Enter, ends the input after what is typed', async () => {
   // The 1 is read, and the next read meets the end of input: a 0.
   const ask = 'Introduci un numero.\nIntroduci 0 per terminare \n';
-  const ask_more = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
+  const askMore = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
   for (const [keys, echo] of [[['Control+D'], ''], [['Control+Z', 'Enter'], '^Z\n']]) {
     await home();
     await open('evenodd');
     await shown('evenodd', ask);
     await enter('6');
-    await shown('evenodd', ask_more);
+    await shown('evenodd', askMore);
     await page.keyboard.type('1');
     for (const key of keys) await page.keyboard.press(key);
     assert.equal(await finished('evenodd'),
-      `${ask}6\n${ask_more}1${echo}${ask_more}La differenza tra la somma dei numeri pari e dispari inseriti è: 5 \n`, keys.join(' '));
+      `${ask}6\n${askMore}1${echo}${askMore}La differenza tra la somma dei numeri pari e dispari inseriti è: 5 \n`, keys.join(' '));
   }
 });
 
@@ -201,23 +201,23 @@ test('two windows at once keep their own dialogues; a DOS program has no title',
   await shown('longside', 'del triangolo rettangolo \n');
   await enter('3');
   await open('boxkind');
-  await shown('boxkind', ask_measures);
+  await shown('boxkind', askMeasures);
   await enter('1 1 1');
-  await window_of('longside').locator('.screen').click();
+  await windowOf('longside').locator('.screen').click();
   await enter('4');
-  assert.equal(await finished('boxkind'), `${ask_measures}1 1 1\n${figure}CUBO`);
+  assert.equal(await finished('boxkind'), `${askMeasures}1 1 1\n${figure}CUBO`);
   assert.equal(await finished('longside'),
     'introduci la misura del primo cateto del triangolo rettangolo \n3\n' +
     "introduci la misura del secondo cateto del triangolo rettangolo \n4\nl'ipotenusa del triangolo rettangolo e' 5.000000");
-  assert.ok(await window_of('longside').locator('.title').isHidden(), 'a DOS program has a title');
-  await window_of('longside').getByRole('button', { name: 'Chiudi longside' }).click();
-  assert.equal(await window_of('longside').count(), 0);
-  assert.equal(await window_of('boxkind').count(), 1);
+  assert.ok(await windowOf('longside').locator('.title').isHidden(), 'a DOS program has a title');
+  await windowOf('longside').getByRole('button', { name: 'Chiudi longside' }).click();
+  assert.equal(await windowOf('longside').count(), 0);
+  assert.equal(await windowOf('boxkind').count(), 1);
 });
 
 test('on a phone, a tap on an exercise puts the caret in its window, so the keyboard comes up', async () => {
   await page.context().close();
-  await new_page(devices['Pixel 7']);
+  await newPage(devices['Pixel 7']);
   await home();
   await page.getByRole('button', { name: /^twinscan / }).tap();
   await shown('twinscan', ' \n');
