@@ -6,10 +6,11 @@
 // axe-core is missing: node web/tests/classroom.test.js
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artefactsDir, launch, missingTools, serve } from './browser.js';
+import { artefactsDir, launch, missingTools, serve, siteDir } from './browser.js';
 
 function axeCore() {
   try {
@@ -117,12 +118,14 @@ test('axe-core finds nothing on the menu, a running window, a finished one and s
       await shown(await open('longside'), 'del triangolo rettangolo \n');
       await shown(await open('evenodd'), askNumber);
     }]];
+  const found = {};
   for (const [state, reach] of states) {
     await reach();
     const { passes, violations } = await axeViolations();
     context.diagnostic(`axe-core, ${state}: ${violations.length} violations, ${passes} rules passed`);
-    assert.deepEqual(violations, [], state);
+    found[state] = violations;
   }
+  assert.deepEqual(found, Object.fromEntries(states.map(([state]) => [state, []])));
 });
 
 test('a screen reader hears the first prompt, the inactive title and the closing hint; the window is named by its title', async () => {
@@ -228,6 +231,37 @@ test('after one visit the page and the programs work offline', async () => {
   await shown(box, askMeasures);
   await enter('2 2 2');
   assert.equal(await finished(box), `${askMeasures}2 2 2\nil parallelepipedo potenziale è un: CUBO`);
+});
+
+// Waits until `met` resolves to true, for 10 s at most.
+async function until(met) {
+  for (const deadline = Date.now() + 10000; !(await met());) {
+    assert.ok(Date.now() < deadline, `not met in 10 s: ${met}`);
+    await new Promise((later) => { setTimeout(later, 100); });
+  }
+}
+
+test('a new build of the site replaces the old one, cache and all', async () => {
+  const copy = mkdtempSync(join(tmpdir(), 'quaderno-site-'));
+  cpSync(siteDir, copy, { recursive: true });
+  const built = await serve(copy);
+  const edit = (file, from, to) => writeFileSync(join(copy, file), readFileSync(join(copy, file), 'utf8').replace(from, to));
+  try {
+    await page.goto(built.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const [first] = await page.evaluate(() => caches.keys());
+    // The next build: another heading, and so another name for the cache.
+    edit('index.html', '<h1>Quaderno</h1>', '<h1>Quaderno nuovo</h1>');
+    edit('service-worker.js', first, `${first}0`);
+    await page.reload();
+    await until(async () => (await page.evaluate(() => caches.keys())).join() === `${first}0`);
+    await page.reload();
+    assert.equal(await page.locator('h1').textContent(), 'Quaderno nuovo');
+  } finally {
+    await page.context().close();
+    await built.close();
+    rmSync(copy, { recursive: true });
+  }
 });
 
 test('a link to index.html#boxkind opens boxkind at once, ready for typing', async () => {
