@@ -66,11 +66,12 @@ const home = (link = '') => page.goto(site.url + link);
 const windows = () => page.locator('section.window');
 
 // Chooses an exercise from the menu, by a click or a tap, and returns its
-// window, the newest.
+// window, the newest, known by the title that names it.
 async function open(name, how = 'click') {
   const count = await windows().count();
   await page.locator(`button[data-program="${name}"]`)[how]();
-  return windows().nth(count);
+  const title = await windows().nth(count).getAttribute('aria-labelledby');
+  return page.locator(`section.window[aria-labelledby="${title}"]`);
 }
 
 // Waits until the window's screen ends with `text`.
@@ -219,6 +220,10 @@ test('on a phone a window takes the screen, its buttons end the input and close 
   assert.ok(await sums.getByRole('button', { name: 'Fine input' }).isHidden(), 'a finished window offers to end its input');
   await sums.getByRole('button', { name: 'Chiudi', exact: true }).tap();
   assert.equal(await windows().count(), 1);
+  assert.equal(await page.getByRole('button', { name: /^boxkind / }).count(), 0, 'the menu is within reach under a window');
+
+  await box.getByRole('button', { name: 'Chiudi boxkind' }).tap();
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.program), 'boxkind', 'the keyboard is not back on the menu');
 });
 
 test('after one visit the page and the programs work offline', async () => {
