@@ -3,6 +3,11 @@
 // program whose call has to wait (a read with nothing typed, a window waiting
 // to be closed).
 //
+// A program that runs on input typed ahead (a pasted block) never has to
+// wait, so its reads suspend it anyway once it has run for a time slice:
+// the page handles its events and draws between slices, and a large paste
+// freezes nothing.
+//
 // A module is suspendable through binaryen's asyncify pass: when a call has
 // to wait, the program's stack is unwound into a save area and _start
 // returns; once the wait is over, _start is called again and the stack is
@@ -14,9 +19,23 @@
 const unwinding = 1;
 const rewinding = 2;
 const pageSize = 65536;
+const timeSlice = 8;  // milliseconds a program runs before the page's turn
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+
+// Resolves in a task of its own, after what the page has waited to do (input,
+// drawing): a message posted to oneself, which has no minimum delay, unlike a
+// timer.
+const channel = new MessageChannel();
+const resumes = [];
+channel.port1.onmessage = () => resumes.shift()();
+function nextTask() {
+  return new Promise((resume) => {
+    resumes.push(resume);
+    channel.port2.postMessage(null);
+  });
+}
 
 // Runs the compiled program `module` to its end. `io` is its console:
 //   read(size)          up to `size` bytes of input (a Uint8Array, empty at
@@ -33,22 +52,25 @@ const decoder = new TextDecoder();
 export async function runProgram(module, io) {
   let exports;
   let memory;
-  let waited;   // the promise a suspended call waits on
-  let settled;  // what it gave, for the call being rewound
+  let waited;    // the promise a suspended call waits on
+  let settled;   // what it gave, for the call being rewound
+  let sliceEnd;  // when the running slice is over
 
   const bytes = (address, size) => new Uint8Array(memory.buffer, address, size);
   const text = (address, size) => decoder.decode(bytes(address, size));
 
   // An import that may wait: `ask` gives an answer or a promise of one, and
-  // `answer` turns the answer into the call's result.
+  // `answer` turns the answer into the call's result. An answer given at
+  // once is given after the page's turn if the slice is over.
   const waiting = (ask, answer) => (...args) => {
     if (exports.asyncify_get_state() === rewinding) {
       exports.asyncify_stop_rewind();
       return answer(settled, ...args);
     }
     const asked = ask(...args);
-    if (!(asked instanceof Promise)) return answer(asked, ...args);
-    waited = asked;
+    if (asked instanceof Promise) waited = asked;
+    else if (performance.now() >= sliceEnd) waited = nextTask().then(() => asked);
+    else return answer(asked, ...args);
     exports.asyncify_start_unwind(saveArea);
     return 0;
   };
@@ -87,6 +109,7 @@ export async function runProgram(module, io) {
   new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
 
   for (;;) {
+    sliceEnd = performance.now() + timeSlice;
     try {
       exports._start();
     } catch (error) {
