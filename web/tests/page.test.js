@@ -76,6 +76,15 @@ async function enter(line) {
   await page.keyboard.press('Enter');
 }
 
+// Pastes `text` on the line that has the keyboard, as Ctrl+V does.
+function paste(text) {
+  return page.evaluate((pasted) => {
+    const clipboardData = new DataTransfer();
+    clipboardData.setData('text/plain', pasted);
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true }));
+  }, text);
+}
+
 const askMeasures = 'introduci 3 misure A,B e C di un parallelepipedo potenziale \n';
 const figure = 'il parallelepipedo potenziale è un: ';
 
@@ -112,11 +121,7 @@ test('flatprice: a pasted block goes a line at a time, and the price shows in �
   await home();
   await open('flatprice');
   await shown('flatprice', 'in mq \n');
-  await page.evaluate(() => {
-    const pasted = new DataTransfer();
-    pasted.setData('text/plain', '100\n200\n');
-    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: pasted, bubbles: true, cancelable: true }));
-  });
+  await paste('100\n200\n');
   assert.equal(await finished('flatprice'),
     "Inserisci la grandezza dell'appartamento in mq \n100\n200\n" +
     "Inserisci la distanza dal mare dell'appartamento in m \nIl prezzo dell'appartamento è di 70000 €");
@@ -178,7 +183,7 @@ test('evenodd asks again after an entry that is not a number', async () => {
     'La differenza tra la somma dei numeri pari e dispari inseriti è: 1 \n');
 });
 
-test('Ctrl+D, or Ctrl+Z then Enter, ends the input after what is typed', async () => {
+test('Ctrl+D, or Ctrl+Z then Enter, ends the input after what is typed, and the window keeps the keyboard', async () => {
   // The 1 is read, and the next read meets the end of input: a 0.
   const ask = 'Introduci un numero.\nIntroduci 0 per terminare \n';
   const askMore = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
@@ -192,6 +197,9 @@ test('Ctrl+D, or Ctrl+Z then Enter, ends the input after what is typed', async (
     for (const key of keys) await page.keyboard.press(key);
     assert.equal(await finished('evenodd'),
       `${ask}6\n${askMore}1${echo}${askMore}La differenza tra la somma dei numeri pari e dispari inseriti è: 5 \n`, keys.join(' '));
+    assert.ok(await windowOf('evenodd').evaluate((pane) => pane === document.activeElement), `${keys.join(' ')}: the window lost the keyboard`);
+    await page.keyboard.press('x');
+    assert.equal(await windowOf('evenodd').count(), 0, `${keys.join(' ')}: a key did not close the window`);
   }
 });
 
@@ -222,4 +230,58 @@ test('on a phone, a tap on an exercise puts the caret in its window, so the keyb
   await page.getByRole('button', { name: /^twinscan / }).tap();
   await shown('twinscan', ' \n');
   assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Riga da mandare a twinscan');
+});
+
+// Opens boxkind and ends its dialogue: a finished window.
+async function finishedBoxkind() {
+  const box = await open('boxkind');
+  await shown('boxkind', askMeasures);
+  await enter('3 4 0');
+  await finished('boxkind');
+  return box;
+}
+
+test('on a finished window the browser keeps its keys: copy, scrolling and function keys close nothing', async () => {
+  await home();
+  const box = await finishedBoxkind();
+  await page.evaluate(() => {
+    window.copied = null;
+    document.addEventListener('copy', () => { window.copied = String(getSelection()); });
+    window.taken = [];
+    addEventListener('keydown', (event) => { if (event.defaultPrevented) window.taken.push(event.key); });
+    getSelection().selectAllChildren(document.querySelector('.window .text'));
+  });
+  for (const key of ['Control+C', 'PageDown', 'PageUp', 'ArrowDown', 'End', 'Home', 'F1', 'Control+F', 'Shift', 'Tab']) {
+    await page.keyboard.press(key);
+    assert.equal(await box.count(), 1, `${key} closed the window`);
+    await box.focus();
+  }
+  assert.deepEqual(await page.evaluate(() => window.taken), [], 'the window took keys from the browser');
+  assert.equal(await page.evaluate(() => window.copied), `${askMeasures}3 4 0\n${figure}RETTANGOLO`);
+});
+
+test('on a finished window Escape, Enter, the space bar and characters close it', async () => {
+  await home();
+  for (const key of ['Escape', 'Enter', ' ', '7', 'Shift+A']) {
+    const box = await finishedBoxkind();
+    await page.keyboard.press(key);
+    assert.equal(await box.count(), 0, `${key} did not close the window`);
+  }
+});
+
+test('a key typed ahead of the result leaves the window open, and a key pressed after it closes the window', async () => {
+  await home();
+  const box = await open('boxkind');
+  await shown('boxkind', askMeasures);
+  await page.keyboard.type('3 4 0');
+  // The page is busy on the Enter, as a slow page would be, so that the x
+  // pressed right after it is typed ahead of the result.
+  await page.evaluate(() => addEventListener('keydown', () => {
+    for (const until = performance.now() + 200; performance.now() < until;);
+  }, { capture: true, once: true }));
+  await Promise.all([page.keyboard.press('Enter'), page.keyboard.press('x')]);
+  assert.equal(await finished('boxkind'), `${askMeasures}3 4 0\n${figure}RETTANGOLO`);
+  assert.equal(await box.count(), 1, 'a key typed ahead closed the window');
+  await page.keyboard.press('x');
+  assert.equal(await box.count(), 0, 'a key after the result did not close the window');
 });
