@@ -25,8 +25,14 @@ const lineCount = (size) => {
 
 const sleep = (ms) => new Promise((done) => { setTimeout(done, ms); });
 
-// Pastes `lines` lines and returns [milliseconds to the result or null,
-// clicks answered, the longest wait for an answer].
+// What `promise` gives, or undefined once `deadline` (a Date.now()) has
+// passed: a frozen page answers nothing.
+const byDeadline = (promise, deadline) => Promise.race([
+  promise, new Promise((done) => { setTimeout(done, deadline - Date.now()).unref(); })]);
+
+// Pastes `lines` lines and returns the milliseconds to the result (null if
+// it takes longer than giveUp), the clicks answered and the longest wait for
+// an answer (null for a click that found the page frozen at the end).
 async function measure(page, lines) {
   await page.evaluate(async (count) => {
     document.querySelector('button[data-program="evenodd"]').click();
@@ -43,19 +49,22 @@ async function measure(page, lines) {
     new MutationObserver(() => { bench.end ??= performance.now(); }).observe(hint, { attributes: true });
     const pasted = new DataTransfer();
     pasted.setData('text/plain', `${'1\n'.repeat(count)}0\n`);
-    bench.start = performance.now();
-    pane.querySelector('.line').dispatchEvent(
-      new ClipboardEvent('paste', { clipboardData: pasted, bubbles: true, cancelable: true }));
+    // Pasted once this call has returned, since the paste may freeze the page.
+    setTimeout(() => {
+      bench.start = performance.now();
+      pane.querySelector('.line').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: pasted, bubbles: true, cancelable: true }));
+    });
   }, lines);
-  const started = Date.now();
+  const deadline = Date.now() + giveUp;
+  const ended = () => page.evaluate(() => (window.bench.end === null ? null : window.bench.end - window.bench.start));
   let time = null;
-  while (Date.now() - started < giveUp) {
-    await page.mouse.click(5, 5);
-    time = await page.evaluate(() => (window.bench.end === null ? null : window.bench.end - window.bench.start));
-    if (time !== null) break;
+  while (time === null && Date.now() < deadline) {
+    if (await byDeadline(page.mouse.click(5, 5).then(() => true), deadline)) time = await byDeadline(ended(), deadline) ?? null;
     await sleep(50);
   }
-  const delays = await page.evaluate(() => window.bench.delays);
+  const delays = await byDeadline(page.evaluate(() => window.bench.delays), Date.now() + 1000);
+  if (delays === undefined) return [time, 0, null];
   return [time, delays.length, Math.max(...delays)];
 }
 
@@ -67,8 +76,10 @@ for (const size of sizes) {
   const page = await (await browser.newContext()).newPage();
   await page.goto(site.url);
   const [time, clicks, slowest] = await measure(page, lines);
-  rows.push([size, String(lines + 1), time === null ? `over ${giveUp / 1000} s` : `${(time / 1000).toFixed(2)} s`,
-    String(clicks), `${slowest.toFixed(0)} ms`]);
+  const over = `over ${giveUp / 1000} s`;
+  rows.push([size, String(lines + 1), time === null ? over : `${(time / 1000).toFixed(3)} s`,
+    String(clicks), slowest === null ? over : `${slowest.toFixed(0)} ms`]);
+  console.error(rows.at(-1).join('  '));
   await page.context().close();
 }
 await browser.close();

@@ -5,9 +5,9 @@
 // missing: node web/tests/page.test.js
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artefactsDir, launch, missingTools, serve } from './browser.js';
+import { artefactsDir, launch, missingTools, serve, siteDir } from './browser.js';
 
 const missing = await missingTools();
 if (missing) {
@@ -284,4 +284,54 @@ test('a key typed ahead of the result leaves the window open, and a key pressed 
   assert.equal(await box.count(), 1, 'a key typed ahead closed the window');
   await page.keyboard.press('x');
   assert.equal(await box.count(), 0, 'a key after the result did not close the window');
+});
+
+test('a pasted megabyte goes through evenodd in seconds, the page answers clicks all along, and the screen keeps the last lines', async () => {
+  await home();
+  await open('evenodd');
+  await shown('evenodd', 'Introduci 0 per terminare \n');
+  await page.evaluate(() => {
+    window.clickDelays = [];
+    document.addEventListener('click', (event) => window.clickDelays.push(performance.now() - event.timeStamp));
+  });
+  // 524,287 lines of 1, whose sum wraps to -1 in 16 bits, and a 0: 1 MiB.
+  const started = Date.now();
+  await paste(`${'1\n'.repeat((1 << 19) - 1)}0\n`);
+  const hint = windowOf('evenodd').locator('.hint');
+  while (await hint.isHidden()) {
+    assert.ok(Date.now() - started < 30000, 'the paste took longer than 30 s');
+    await page.mouse.click(5, 5);
+    await new Promise((later) => { setTimeout(later, 50); });
+  }
+  const delays = await page.evaluate(() => window.clickDelays);
+  assert.ok(delays.length >= 3, `${delays.length} clicks in the paste`);
+  assert.ok(Math.max(...delays) < 100, `a click waited ${Math.max(...delays).toFixed(0)} ms`);
+  const text = await screenOf('evenodd').textContent();
+  assert.ok(text.endsWith('Introduci 0 per terminare \nLa differenza tra la somma dei numeri pari e dispari inseriti è: 1 \n'));
+  const lines = text.split('\n').length - 1;
+  assert.ok(lines >= 5000 && lines < 5300, `${lines} lines on screen`);
+});
+
+test('a program that cannot be loaded says why in Italian in its window, under its path, and throws nothing', async () => {
+  const damaged = readFileSync(join(siteDir, 'bin', 'evenodd.wasm')).subarray(0, 200);
+  await page.route('**/bin/boxkind.wasm', (route) => route.fulfill({ status: 404 }));
+  await page.route('**/bin/evenodd.wasm', (route) => route.fulfill({ body: damaged, contentType: 'application/wasm' }));
+  await page.route('**/bin/twinscan.wasm', (route) => route.abort('internetdisconnected'));
+  await home();
+  for (const [name, why] of [
+    ['boxkind', 'Il sito non ha dato il programma (errore 404): riprova più tardi.'],
+    ['evenodd', 'Il file del programma è danneggiato: ricarica la pagina e riprova.'],
+    ['twinscan', 'Non è stato possibile scaricare il programma: controlla la connessione e riprova.'],
+  ]) {
+    const pane = await open(name);
+    await pane.locator('.hint').waitFor();
+    assert.equal(await pane.locator('.title').textContent(), `/bin/${name}.wasm`);
+    assert.equal(await pane.locator('.hint').textContent(), `${why} Premi un tasto per chiudere la finestra.`);
+    await page.keyboard.press('x');
+    assert.equal(await pane.count(), 0, `${name}: a key did not close the window`);
+  }
+  // The browser logs the files it could not load; the page adds nothing.
+  const unexpected = errors.filter((error) => !/^Failed to load resource: |\/bin\/(boxkind|twinscan)\.wasm(: 404| failed)$/.test(error));
+  assert.deepEqual(unexpected, [], 'the page logged errors');
+  errors = [];
 });
