@@ -19,19 +19,21 @@ const programUrl = (name) => new URL(`bin/${name}.wasm`, document.baseURI);
 // Why a program cannot run, in the words its window shows.
 class ProgramError extends Error {}
 
-// Fetches and compiles a program, failing with a ProgramError.
-async function load(url) {
-  let bytes;
+// The bytes of a program, or a ProgramError.
+async function download(url) {
+  let response;
   try {
-    const response = await fetch(url);
-    if (!response.ok) {
-      throw new ProgramError(`Il sito non ha dato il programma (errore ${response.status}): riprova più tardi.`);
-    }
-    bytes = await response.arrayBuffer();
-  } catch (error) {
-    if (error instanceof ProgramError) throw error;
+    response = await fetch(url);
+    if (response.ok) return await response.arrayBuffer();
+  } catch {
     throw new ProgramError('Non è stato possibile scaricare il programma: controlla la connessione e riprova.');
   }
+  throw new ProgramError(`Il sito non ha dato il programma (errore ${response.status}): riprova più tardi.`);
+}
+
+// A program compiled, or a ProgramError.
+async function load(url) {
+  const bytes = await download(url);
   try {
     return await WebAssembly.compile(bytes);
   } catch {
@@ -75,7 +77,7 @@ function lastLinesStart(text, count) {
 // they change, and the oldest blocks go once historyLines lines are on
 // screen; the line not yet ended follows them.
 class ScreenText {
-  static #blockLines = 256;
+  static #blockLines = 256;  // page.css sizes a block not yet drawn by it
   #scroller;
   #pending = '';  // written and not yet shown
   #frame = 0;     // the frame requested to show it, or 0

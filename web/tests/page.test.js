@@ -312,16 +312,21 @@ test('a pasted megabyte goes through evenodd in seconds, the page answers clicks
   assert.ok(lines >= 5000 && lines < 5300, `${lines} lines on screen`);
 });
 
-test('a program that cannot be loaded says why in Italian in its window, under its path, and throws nothing', async () => {
+test('a program that cannot be loaded or stops on an error says why in Italian in its window, under its path, and throws nothing', async () => {
   const damaged = readFileSync(join(siteDir, 'bin', 'evenodd.wasm')).subarray(0, 200);
   await page.route('**/bin/boxkind.wasm', (route) => route.fulfill({ status: 404 }));
   await page.route('**/bin/evenodd.wasm', (route) => route.fulfill({ body: damaged, contentType: 'application/wasm' }));
   await page.route('**/bin/twinscan.wasm', (route) => route.abort('internetdisconnected'));
+  // A module whose _start is `unreachable`: a program that stops on an error.
+  const trapping = Buffer.from('0061736d01000000010401600000030201000503010001071302066d656d6f727902' +
+    '00065f737461727400000a05010300000b', 'hex');
+  await page.route('**/bin/upcheck.wasm', (route) => route.fulfill({ body: trapping, contentType: 'application/wasm' }));
   await home();
   for (const [name, why] of [
     ['boxkind', 'Il sito non ha dato il programma (errore 404): riprova più tardi.'],
     ['evenodd', 'Il file del programma è danneggiato: ricarica la pagina e riprova.'],
     ['twinscan', 'Non è stato possibile scaricare il programma: controlla la connessione e riprova.'],
+    ['upcheck', 'Il programma si è fermato per un errore.'],
   ]) {
     const pane = await open(name);
     await pane.locator('.hint').waitFor();
