@@ -24,19 +24,6 @@ const timeSlice = 8;  // milliseconds a program runs before the page's turn
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// Resolves in a task of its own, after what the page has waited to do (input,
-// drawing): a message posted to oneself, which has no minimum delay, unlike a
-// timer.
-const channel = new MessageChannel();
-const resumes = [];
-channel.port1.onmessage = () => resumes.shift()();
-function nextTask() {
-  return new Promise((resume) => {
-    resumes.push(resume);
-    channel.port2.postMessage(null);
-  });
-}
-
 // Runs the compiled program `module` to its end. `io` is its console:
 //   read(size)          up to `size` bytes of input (a Uint8Array, empty at
 //                       the end of input), or a promise of them
@@ -56,6 +43,15 @@ export async function runProgram(module, io) {
   let settled;   // what it gave, for the call being rewound
   let sliceEnd;  // when the running slice is over
 
+  // The page's turn: settles in a task of its own, after what the page has
+  // waited to do (input, drawing). A message posted to oneself has no
+  // minimum delay, unlike a timer.
+  const turns = new MessageChannel();
+  const pageTurn = () => new Promise((resume) => {
+    turns.port1.onmessage = resume;
+    turns.port2.postMessage(null);
+  });
+
   const bytes = (address, size) => new Uint8Array(memory.buffer, address, size);
   const text = (address, size) => decoder.decode(bytes(address, size));
 
@@ -69,7 +65,7 @@ export async function runProgram(module, io) {
     }
     const asked = ask(...args);
     if (asked instanceof Promise) waited = asked;
-    else if (performance.now() >= sliceEnd) waited = nextTask().then(() => asked);
+    else if (performance.now() >= sliceEnd) waited = pageTurn().then(() => asked);
     else return answer(asked, ...args);
     exports.asyncify_start_unwind(saveArea);
     return 0;
@@ -108,17 +104,21 @@ export async function runProgram(module, io) {
   const saveArea = memory.grow(1) * pageSize;
   new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
 
-  for (;;) {
-    sliceEnd = performance.now() + timeSlice;
-    try {
-      exports._start();
-    } catch (error) {
-      if (error === exited) return;
-      throw error;
+  try {
+    for (;;) {
+      sliceEnd = performance.now() + timeSlice;
+      try {
+        exports._start();
+      } catch (error) {
+        if (error === exited) return;
+        throw error;
+      }
+      if (exports.asyncify_get_state() !== unwinding) return;
+      exports.asyncify_stop_unwind();
+      settled = await waited;
+      exports.asyncify_start_rewind(saveArea);
     }
-    if (exports.asyncify_get_state() !== unwinding) return;
-    exports.asyncify_stop_unwind();
-    settled = await waited;
-    exports.asyncify_start_rewind(saveArea);
+  } finally {
+    turns.port1.close();
   }
 }
