@@ -94,9 +94,9 @@ export async function runProgram(module, io) {
   // The C library ends a program with proc_exit, which never returns: the
   // program's stack is left by throwing.
   const exited = new Error('the program has exited');
-  const wasi_snapshot_preview1 = { proc_exit: () => { throw exited; } };
+  const wasi = { proc_exit: () => { throw exited; } };
 
-  const instance = await WebAssembly.instantiate(module, { host, wasi_snapshot_preview1 });
+  const instance = await WebAssembly.instantiate(module, { host, wasi_snapshot_preview1: wasi });
   exports = instance.exports;
   memory = exports.memory;
   // The save area is one page of its own at the end of memory, which the
