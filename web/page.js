@@ -255,7 +255,7 @@ class TextWindow {
     this.line.addEventListener('input', () => this.#typed());
     this.line.addEventListener('paste', (event) => this.#paste(event));
     this.frame.addEventListener('keydown', (event) => {
-      if (this.finished && event.target !== close && event.timeStamp >= this.#finishedAt && closesWindow(event)) {
+      if (event.target !== close && this.#closedBy(event)) {
         event.preventDefault();
         this.close();
       }
@@ -342,6 +342,12 @@ class TextWindow {
     this.#wake?.();
     this.#onClose?.();
     if (focused) this.opener.focus();
+  }
+
+  // Whether a key closes the window: one that closes a finished window,
+  // pressed after its last text.
+  #closedBy(event) {
+    return this.finished && event.timeStamp >= this.#finishedAt && closesWindow(event);
   }
 
   #handOn(text, echo = text) {
