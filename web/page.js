@@ -325,7 +325,7 @@ class TextWindow {
   }
 
   // Ends the input as Ctrl+D does, handing on what is typed.
-  endInput() {
+  endTyping() {
     if (this.#inputEnded || this.finished) return;
     this.#finishInput(this.#takeLine(), '');
   }
@@ -378,7 +378,7 @@ class TextWindow {
       else this.#handOn(`${typed}\n`);
     } else if (ctrlOnly && event.key.toLowerCase() === 'd') {
       event.preventDefault();
-      this.endInput();
+      this.endTyping();
     } else if (ctrlOnly && event.key.toLowerCase() === 'z') {
       event.preventDefault();
       this.endMark.hidden = false;
