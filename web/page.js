@@ -3,24 +3,50 @@
 // what a terminal does in line mode: typed characters echo, Backspace edits,
 // Enter hands the line on; a pasted block goes a line at a time, as if typed
 // ahead. Ctrl+D, or Ctrl+Z then Enter, ends the input, handing on what is
-// typed before it. Once the program is done, any key or the close button
+// typed before it. Once the program is done, a key pressed after its last
+// text (Escape, Enter, the space bar or a character) or the close button
 // closes the window.
 import { runProgram } from './host.js';
 
 const encoder = new TextEncoder();
 
+// The lines a window keeps on screen; the program reads every line handed
+// on, however many scroll away.
+const historyLines = 5000;
+
 const programUrl = (name) => new URL(`bin/${name}.wasm`, document.baseURI);
 
-// Each program is fetched and compiled once, however many windows run it.
+// Why a program cannot run, in the words its window shows.
+class ProgramError extends Error {}
+
+// The bytes of a program, or a ProgramError.
+async function download(url) {
+  let response;
+  try {
+    response = await fetch(url);
+    if (response.ok) return await response.arrayBuffer();
+  } catch {
+    throw new ProgramError('Non è stato possibile scaricare il programma: controlla la connessione e riprova.');
+  }
+  throw new ProgramError(`Il sito non ha dato il programma (errore ${response.status}): riprova più tardi.`);
+}
+
+// A program compiled, or a ProgramError.
+async function load(url) {
+  const bytes = await download(url);
+  try {
+    return await WebAssembly.compile(bytes);
+  } catch {
+    throw new ProgramError('Il file del programma è danneggiato: ricarica la pagina e riprova.');
+  }
+}
+
+// Each program is fetched and compiled once, however many windows run it; a
+// failure is forgotten, so the next window tries again.
 const modules = new Map();
 function compiled(name) {
   if (!modules.has(name)) {
-    const module = fetch(programUrl(name))
-      .then((response) => {
-        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-        return response.arrayBuffer();
-      })
-      .then((bytes) => WebAssembly.compile(bytes));
+    const module = load(programUrl(name));
     module.catch(() => modules.delete(name));
     modules.set(name, module);
   }
@@ -34,8 +60,148 @@ function element(tag, className, text = '') {
   return made;
 }
 
-// Keys that only change another key, or move the focus, and so close nothing.
-const passiveKeys = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Tab']);
+// Where the text after the last `count` line breaks of `text` starts.
+function lastLinesStart(text, count) {
+  let start = text.length;
+  for (let found = 0; found <= count; ++found) {
+    if (start === 0) return 0;
+    start = text.lastIndexOf('\n', start - 1);
+    if (start < 0) return 0;
+  }
+  return start + 1;
+}
+
+// A window's screen: what is written shows at the next frame, all of it at
+// once, so that a program writing fast costs one layout a frame. Whole lines
+// go in blocks of a few hundred, which the browser lays out again only when
+// they change, and the oldest blocks go once historyLines lines are on
+// screen; the line not yet ended follows them.
+class ScreenText {
+  static #blockLines = 256;  // page.css sizes a block not yet drawn by it
+  #scroller;
+  #pending = '';  // written and not yet shown
+  #frame = 0;     // the frame requested to show it, or 0
+  #blocks = [];   // the blocks shown, oldest first: their text and line count
+  #lines = 0;     // whole lines on screen
+  #tail = document.createTextNode('');
+
+  // Shows text in `element`, scrolling `scroller` to the end.
+  constructor(element, scroller) {
+    this.#scroller = scroller;
+    element.append(this.#tail);
+  }
+
+  append(text) {
+    this.#pending += text;
+    // Unshown text beyond what the screen keeps (while the page is hidden,
+    // frames stop) is dropped here, so that it never grows without bound.
+    if (this.#pending.length > 1 << 20) this.#pending = this.#pending.slice(lastLinesStart(this.#pending, historyLines));
+    this.#frame ||= requestAnimationFrame(() => this.show());
+  }
+
+  // Puts what is written on screen now.
+  show() {
+    this.cancel();
+    if (this.#pending === '') return;
+    const text = this.#tail.data + this.#pending;
+    this.#pending = '';
+    const end = text.lastIndexOf('\n') + 1;
+    this.#tail.data = text.slice(end);
+    const start = Math.min(lastLinesStart(text, historyLines), end);
+    if (start < end) this.#addLines(text.slice(start, end));
+    this.#forget();
+    this.#scroller.scrollTop = this.#scroller.scrollHeight;
+  }
+
+  // Gives up the frame requested, if any.
+  cancel() {
+    cancelAnimationFrame(this.#frame);
+    this.#frame = 0;
+  }
+
+  // Adds whole lines, each ended by a line break.
+  #addLines(text) {
+    for (let from = 0; from < text.length;) {
+      const block = this.#openBlock();
+      let to = from;
+      while (to < text.length && block.lines < ScreenText.#blockLines) {
+        to = text.indexOf('\n', to) + 1;
+        ++block.lines;
+        ++this.#lines;
+      }
+      block.text.appendData(text.slice(from, to));
+      from = to;
+    }
+  }
+
+  // The last block if it has room, or a new one.
+  #openBlock() {
+    const last = this.#blocks.at(-1);
+    if (last && last.lines < ScreenText.#blockLines) return last;
+    const block = { text: document.createTextNode(''), lines: 0 };
+    const lines = document.createElement('div');
+    lines.append(block.text);
+    this.#tail.before(lines);
+    this.#blocks.push(block);
+    return block;
+  }
+
+  // Takes off the oldest blocks that are not needed for the last
+  // historyLines lines.
+  #forget() {
+    while (this.#blocks.length > 1 && this.#lines - this.#blocks[0].lines >= historyLines) {
+      const [oldest] = this.#blocks;
+      oldest.text.parentNode.remove();
+      this.#blocks.shift();
+      this.#lines -= oldest.lines;
+    }
+  }
+}
+
+// What is handed on to a program and not yet read, taken a line at a time as
+// a terminal gives it: blocks of whole lines in UTF-8 (a line typed, a pasted
+// block) and what Ctrl+D hands on without a line break.
+class TypedAhead {
+  #blocks = [];  // oldest first
+  #start = 0;    // where the unread part of the first block starts
+
+  get empty() {
+    return this.#blocks.length === 0;
+  }
+
+  push(text) {
+    if (text !== '') this.#blocks.push(encoder.encode(text));
+  }
+
+  clear() {
+    this.#blocks = [];
+    this.#start = 0;
+  }
+
+  // The next line, or its next `size` bytes.
+  take(size) {
+    const [block] = this.#blocks;
+    const lineEnd = block.indexOf(10, this.#start) + 1 || block.length;
+    const end = Math.min(lineEnd, this.#start + size);
+    const taken = block.subarray(this.#start, end);
+    this.#start = end;
+    if (end === block.length) {
+      this.#blocks.shift();
+      this.#start = 0;
+    }
+    return taken;
+  }
+}
+
+// Whether a key pressed on a finished window closes it: Escape, Enter, the
+// space bar and characters do. Keys with Ctrl, Alt or Meta (copy, reload,
+// find), function keys and the keys that scroll are the browser's, and a key
+// held down repeats no close.
+function closesWindow(event) {
+  if (event.repeat || event.isComposing) return false;
+  const modified = (event.ctrlKey || event.altKey || event.metaKey) && !event.getModifierState('AltGraph');
+  return !modified && (event.key === 'Escape' || event.key === 'Enter' || [...event.key].length === 1);
+}
 
 // The line typed on: no corrections, and Enter labelled as sending on a phone.
 const lineAttributes = {
@@ -45,13 +211,14 @@ const lineAttributes = {
 // One window and the console of the program in it, as host.js asks.
 class TextWindow {
   terminal = true;
-  #lines = [];           // lines handed on and not yet read, in UTF-8
+  #input = new TypedAhead();
   #inputEnded = false;
   #wake = null;          // settles the read that waits for a line
   #closed = false;
   #onClose = null;       // settles the program's wait to be closed
-  #finished = false;
+  #finishedAt = null;    // when the window was finished, on the events' clock
   #decoder = new TextDecoder();
+  #screen;
 
   constructor(name, opener) {
     this.name = name;
@@ -60,6 +227,7 @@ class TextWindow {
 
     this.frame = element('section', 'window');
     this.frame.setAttribute('aria-label', name);
+    this.frame.tabIndex = -1;
     const bar = element('div', 'bar');
     this.title = element('h3', 'title');
     this.title.hidden = true;  // a DOS program's pane has no title
@@ -70,6 +238,7 @@ class TextWindow {
     this.screen = element('div', 'screen');
     this.screen.setAttribute('role', 'log');
     this.text = element('span', 'text');
+    this.#screen = new ScreenText(this.text, this.screen);
     this.line = element('input', 'line');
     this.line.setAttribute('aria-label', `Riga da mandare a ${name}`);
     for (const [attribute, value] of Object.entries(lineAttributes)) this.line.setAttribute(attribute, value);
@@ -81,28 +250,29 @@ class TextWindow {
     this.frame.append(bar, this.screen, this.hint);
 
     close.addEventListener('click', () => this.close());
-    this.screen.addEventListener('click', () => { if (!this.#finished) this.line.focus(); });
+    this.screen.addEventListener('click', () => { if (!this.line.hidden) this.line.focus(); });
     this.line.addEventListener('keydown', (event) => this.#key(event));
     this.line.addEventListener('input', () => this.#typed());
     this.line.addEventListener('paste', (event) => this.#paste(event));
     this.frame.addEventListener('keydown', (event) => {
-      if (this.#finished && !passiveKeys.has(event.key) && event.target !== close) {
+      if (event.target !== close && this.#closedBy(event)) {
         event.preventDefault();
         this.close();
       }
     });
   }
 
+  get finished() {
+    return this.#finishedAt !== null;
+  }
+
   // What host.js calls.
 
   read(size) {
-    if (this.#lines.length > 0) {
-      const line = this.#lines[0];
-      if (line.length <= size) return this.#lines.shift();
-      this.#lines[0] = line.subarray(size);
-      return line.subarray(0, size);
-    }
+    if (!this.#input.empty) return this.#input.take(size);
     if (this.#inputEnded) return new Uint8Array(0);
+    // The program waits for the user: what it wrote shows now.
+    this.#screen.show();
     return new Promise((settle) => {
       this.#wake = () => {
         this.#wake = null;
@@ -114,7 +284,7 @@ class TextWindow {
   write(bytes) {
     if (this.#closed) return false;
     const text = this.#decoder.decode(bytes, { stream: true });
-    this.show(text);
+    this.#screen.append(text);
     announce(text);
     return true;
   }
@@ -125,8 +295,11 @@ class TextWindow {
     this.frame.classList.add('titled');
   }
 
+  // The wait is for a key pressed from now on: what was typed ahead of it
+  // and not read is dropped, as the native window drops it.
   waitForClose(text) {
     this.setTitle(text);
+    this.#input.clear();
     this.finish();
     if (this.#closed) return undefined;
     return new Promise((settle) => { this.#onClose = settle; });
@@ -134,28 +307,29 @@ class TextWindow {
 
   // The rest of the page's side.
 
-  // Ends the input as Ctrl+D does, handing on what is typed.
-  endTyping() {
-    this.#finishInput(this.#takeLine(), '');
-  }
-
-  show(text) {
-    this.text.append(text);
-    this.screen.scrollTop = this.screen.scrollHeight;
-  }
-
   // The program is done: nothing more is typed, and a key closes the window.
   finish(message = 'Esercizio finito: premi un tasto per chiudere la finestra.') {
-    if (this.#finished) return;
-    this.#finished = true;
-    const typing = document.activeElement === this.line;
-    this.line.hidden = true;
-    this.endMark.hidden = true;
+    if (this.finished) return;
+    this.#screen.show();
+    this.#hideLine();
+    this.line.value = '';
     this.hint.textContent = message;
     this.hint.hidden = false;
     this.frame.classList.add('finished');
-    this.frame.tabIndex = -1;
-    if (typing) this.frame.focus();
+    this.#finishedAt = performance.now();
+  }
+
+  // The program could not be loaded or stopped on an error: the window says
+  // so under the program's path.
+  fail(message) {
+    this.setTitle(this.path);
+    this.finish(`${message} Premi un tasto per chiudere la finestra.`);
+  }
+
+  // Ends the input as Ctrl+D does, handing on what is typed.
+  endTyping() {
+    if (this.#inputEnded || this.finished) return;
+    this.#finishInput(this.#takeLine(), '');
   }
 
   // Closes the window at any time; a program still running meets the end of
@@ -164,21 +338,31 @@ class TextWindow {
     if (this.#closed) return;
     this.#closed = true;
     const focused = this.frame.contains(document.activeElement);
+    this.#screen.cancel();
     this.frame.remove();
-    this.#endInput();
+    this.#inputEnded = true;
+    this.#wake?.();
     this.#onClose?.();
     if (focused) this.opener.focus();
   }
 
+  // Whether a key closes the window: one that closes a finished window,
+  // pressed after its last text.
+  #closedBy(event) {
+    return this.finished && event.timeStamp >= this.#finishedAt && closesWindow(event);
+  }
+
   #handOn(text, echo = text) {
-    this.show(echo);
-    this.#lines.push(encoder.encode(text));
+    this.#screen.append(echo);
+    this.#input.push(text);
     this.#wake?.();
   }
 
-  #endInput() {
-    this.#inputEnded = true;
-    this.#wake?.();
+  // Hides the line typed on, leaving the keyboard with the window.
+  #hideLine() {
+    if (document.activeElement === this.line) this.frame.focus();
+    this.line.hidden = true;
+    this.endMark.hidden = true;
   }
 
   #key(event) {
@@ -196,7 +380,7 @@ class TextWindow {
       else this.#handOn(`${typed}\n`);
     } else if (ctrlOnly && event.key.toLowerCase() === 'd') {
       event.preventDefault();
-      this.#finishInput(this.#takeLine(), '');
+      this.endTyping();
     } else if (ctrlOnly && event.key.toLowerCase() === 'z') {
       event.preventDefault();
       this.endMark.hidden = false;
@@ -216,10 +400,10 @@ class TextWindow {
 
   // Hands on what is typed, without a line break, and ends the input.
   #finishInput(typed, echo) {
-    if (typed !== '') this.#handOn(typed, typed + echo);
-    else this.show(echo);
-    this.#endInput();
-    this.line.hidden = true;
+    this.#handOn(typed, typed + echo);
+    this.#inputEnded = true;
+    this.#wake?.();
+    this.#hideLine();
   }
 
   // Keeps the line as wide as what is typed in it; an edit after Ctrl+Z
@@ -229,15 +413,16 @@ class TextWindow {
     this.line.style.width = `${this.line.value.length + 1}ch`;
   }
 
-  // Every whole line pasted is handed on as if typed; the rest stays on the line.
+  // The whole lines pasted are handed on as if typed, in one block; the rest
+  // stays on the line.
   #paste(event) {
-    const pasted = event.clipboardData?.getData('text/plain') ?? '';
-    if (!/[\r\n]/.test(pasted)) return;
+    const pasted = (event.clipboardData?.getData('text/plain') ?? '').replace(/\r\n?/g, '\n');
+    const end = pasted.lastIndexOf('\n') + 1;
+    if (end === 0) return;
     event.preventDefault();
     const { value, selectionStart, selectionEnd } = this.line;
-    const lines = (value.slice(0, selectionStart) + pasted).split(/\r\n|\r|\n/);
-    const rest = lines.pop();
-    for (const line of lines) this.#handOn(`${line}\n`);
+    this.#handOn(value.slice(0, selectionStart) + pasted.slice(0, end));
+    const rest = pasted.slice(end);
     this.line.value = rest + value.slice(selectionEnd);
     this.line.setSelectionRange(rest.length, rest.length);
     this.#typed();
@@ -255,8 +440,7 @@ async function openWindow(name, opener) {
     await runProgram(await compiled(name), pane);
     pane.finish();
   } catch (error) {
-    pane.finish(`Non è stato possibile eseguire ${name}: ${error.message}`);
-    throw error;
+    pane.fail(error instanceof ProgramError ? error.message : 'Il programma si è fermato per un errore.');
   }
 }
 
@@ -294,7 +478,6 @@ let windowCount = 0;
 function dressWindow(pane) {
   const { frame, title, screen, hint } = pane;
   frame.setAttribute('role', 'group');
-  frame.tabIndex = -1;
   title.id = `window-${++windowCount}-title`;
   frame.setAttribute('aria-labelledby', title.id);
   screen.setAttribute('aria-live', 'off');  // spoken through the announcer
