@@ -55,13 +55,23 @@ export async function missingTools() {
   return null;
 }
 
-// Starts headless Chromium in a fresh profile, with nothing that reaches out
-// to the network of its own accord.
+// Headless Chromium with nothing that reaches out to the network of its own
+// accord.
+const options = {
+  executablePath: chromiumPath,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+};
+
+// Starts Chromium, whose every context is a fresh private profile.
 export async function launch() {
   const { chromium } = await import('playwright-core');
-  return chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  return chromium.launch(options);
+}
+
+// Starts Chromium with an ordinary profile in the folder `profile`, as a
+// person's browser; returns its one context.
+export async function launchProfile(profile) {
+  const { chromium } = await import('playwright-core');
+  return chromium.launchPersistentContext(profile, options);
 }

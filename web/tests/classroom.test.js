@@ -10,7 +10,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } f
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artefactsDir, launch, missingTools, serve, siteDir } from './browser.js';
+import { artefactsDir, launch, launchProfile, missingTools, serve, siteDir } from './browser.js';
 
 function axeCore() {
   try {
@@ -266,6 +266,25 @@ test('a new build of the site replaces the old one, cache and all', async () => 
     await page.context().close();
     await built.close();
     rmSync(copy, { recursive: true });
+  }
+});
+
+test('the page can be installed as an app with the notebook icon', async () => {
+  const manifest = await (await fetch(new URL('manifest.webmanifest', site.url))).json();
+  assert.deepEqual(manifest.icons.map((icon) => icon.src), ['favicon.svg']);
+  // A private profile, as the other tests have, never offers to install.
+  const profile = mkdtempSync(join(tmpdir(), 'quaderno-profile-'));
+  const own = await launchProfile(profile);
+  try {
+    const [tab] = own.pages();
+    await tab.goto(site.url);
+    await tab.evaluate(() => navigator.serviceWorker.ready);
+    await tab.reload();
+    const { installabilityErrors } = await (await own.newCDPSession(tab)).send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+  } finally {
+    await own.close();
+    rmSync(profile, { recursive: true });
   }
 });
 
