@@ -526,8 +526,12 @@ window.addEventListener('beforeunload', (event) => {
 });
 
 // Once loaded, the page and the programs work without network
-// (service-worker.js). A page opened from a file, or over plain HTTP from
-// another machine, has no service worker and loads from the network.
-navigator.serviceWorker?.register('service-worker.js').catch((error) => {
-  console.warn(`The page will not work offline: ${error.message}`);
+// (service-worker.js). The worker is registered once the page has loaded, so
+// that its downloads do not hold up the page's own. A page opened from a
+// file, or over plain HTTP from another machine, has no service worker and
+// loads from the network.
+window.addEventListener('load', () => {
+  navigator.serviceWorker?.register('service-worker.js').catch((error) => {
+    console.warn(`The page will not work offline: ${error.message}`);
+  });
 });
