@@ -470,10 +470,11 @@ function button(text, className, action) {
   return made;
 }
 
-// Dresses a new window for every way of using it: named by its title, whose
-// changes a screen reader hears, as it hears what the program writes and the
-// closing hint; buttons for what a touch screen has no keys for; on a phone,
-// where the window takes the screen, a button back to the menu.
+// Dresses a new window for every way of using it: named by its title bar (a
+// DOS pane, which has none, keeps its program's name), whose changes a screen
+// reader hears, as it hears what the program writes and the closing hint;
+// buttons for what a touch screen has no keys for; on a phone, where the
+// window takes the screen, a button back to the menu.
 let windowCount = 0;
 function dressWindow(pane) {
   const { frame, title, screen, hint } = pane;
