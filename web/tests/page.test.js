@@ -315,6 +315,10 @@ test('a pasted megabyte goes through evenodd in seconds, the page answers clicks
 });
 
 test('a program that cannot be loaded or stops on an error says why in Italian in its window, under its path, and throws nothing', async () => {
+  // The routes below see what the page fetches itself, not what a service
+  // worker fetches for it.
+  await page.context().close();
+  await newPage({ serviceWorkers: 'block' });
   const damaged = readFileSync(join(siteDir, 'bin', 'evenodd.wasm')).subarray(0, 200);
   await page.route('**/bin/boxkind.wasm', (route) => route.fulfill({ status: 404 }));
   await page.route('**/bin/evenodd.wasm', (route) => route.fulfill({ body: damaged, contentType: 'application/wasm' }));
