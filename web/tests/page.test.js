@@ -30,11 +30,9 @@ after(async () => {
   await site?.close();
 });
 
-// Opens a page in a fresh context, which `options` may make a phone's,
-// without the service worker (classroom.test.js tests it), since page.route
-// cannot stand in for what the worker fetches.
+// Opens a page in a fresh context, which `options` may make a phone's.
 async function newPage(options = {}) {
-  page = await (await browser.newContext({ serviceWorkers: 'block', ...options })).newPage();
+  page = await (await browser.newContext(options)).newPage();
   page.setDefaultTimeout(10000);
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', (error) => errors.push(error.message));
