@@ -528,11 +528,20 @@ window.addEventListener('beforeunload', (event) => {
 
 // Once loaded, the page and the programs work without network
 // (service-worker.js). The worker is registered once the page has loaded, so
-// that its downloads do not hold up the page's own. A page opened from a
+// that its downloads do not hold up the page's own. When a new build's worker
+// takes over from the one that served this page, the page reloads to match
+// the programs it now gets, unless a window is open. A page opened from a
 // file, or over plain HTTP from another machine, has no service worker and
 // loads from the network.
-window.addEventListener('load', () => {
-  navigator.serviceWorker?.register('service-worker.js').catch((error) => {
+function keepOffline() {
+  const workers = navigator.serviceWorker;
+  if (!workers) return;
+  const servedBy = workers.controller;
+  workers.addEventListener('controllerchange', () => {
+    if (servedBy && !document.querySelector('#windows > .window')) window.location.reload();
+  });
+  workers.register('service-worker.js').catch((error) => {
     console.warn(`The page will not work offline: ${error.message}`);
   });
-});
+}
+window.addEventListener('load', keepOffline);

@@ -238,15 +238,7 @@ test('after one visit the page and the programs work offline', async () => {
   assert.equal(await finished(box), `${askMeasures}2 2 2\nil parallelepipedo potenziale è un: CUBO`);
 });
 
-// Waits until `met` resolves to true, for 10 s at most.
-async function until(met) {
-  for (const deadline = Date.now() + 10000; !(await met());) {
-    assert.ok(Date.now() < deadline, `not met in 10 s: ${met}`);
-    await new Promise((later) => { setTimeout(later, 100); });
-  }
-}
-
-test('a new build of the site replaces the old one, cache and all', async () => {
+test('a new build of the site replaces the old one, cache and all, at the first reload', async () => {
   const copy = mkdtempSync(join(tmpdir(), 'quaderno-site-'));
   cpSync(siteDir, copy, { recursive: true });
   const built = await serve(copy);
@@ -258,10 +250,11 @@ test('a new build of the site replaces the old one, cache and all', async () => 
     // The next build: another heading, and so another name for the cache.
     edit('index.html', '<h1>Quaderno</h1>', '<h1>Quaderno nuovo</h1>');
     edit('service-worker.js', first, `${first}0`);
+    // The reload finds the new worker, which takes over, and the page
+    // reloads itself to match it.
     await page.reload();
-    await until(async () => (await page.evaluate(() => caches.keys())).join() === `${first}0`);
-    await page.reload();
-    assert.equal(await page.locator('h1').textContent(), 'Quaderno nuovo');
+    await page.locator('h1', { hasText: 'Quaderno nuovo' }).waitFor();
+    assert.deepEqual(await page.evaluate(() => caches.keys()), [`${first}0`]);
   } finally {
     await page.context().close();
     await built.close();
