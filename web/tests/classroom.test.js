@@ -129,7 +129,7 @@ test('axe-core finds nothing on the menu, a running window, a finished one and s
   assert.deepEqual(found, Object.fromEntries(states.map(([state]) => [state, []])));
 });
 
-test('a screen reader hears the first prompt, the inactive title and the closing hint; the window is named by its title', async () => {
+test('a screen reader hears the first prompt, the inactive title and the closing hint; a window is named by its title', async () => {
   await home();
   const announcer = page.locator('#announcer');
   assert.equal(await announcer.getAttribute('aria-live'), 'polite');
@@ -144,6 +144,9 @@ test('a screen reader hears the first prompt, the inactive title and the closing
   const spoken = await announcer.textContent();
   assert.match(spoken, /il parallelepipedo potenziale è un: RETTANGOLO\n*\(Inactive \/bin\/boxkind\.wasm\)\n+Esercizio finito: premi un tasto/);
   assert.equal(await page.getByRole('group', { name: '(Inactive /bin/boxkind.wasm)' }).count(), 1);
+  // A DOS pane has no title bar: its program's name stands in.
+  await shown(await open('midspot'), ' \n');
+  assert.equal(await page.getByRole('group', { name: 'midspot', exact: true }).count(), 1);
 });
 
 test('the line typed on shows a focus box, and the window with the keyboard stands out', async () => {
