@@ -14,3 +14,14 @@ target_compile_options(console_codegen INTERFACE -fno-exceptions -fno-rtti -fno-
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(console_codegen INTERFACE -fno-tree-slp-vectorize)
 endif()
+# Paths in the programs (of assertions, of debug information) are relative
+# to the source, so that a build's bytes do not depend on where it is made.
+target_compile_options(console_codegen INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
+# Static libraries carry no dates, owners or modes, whatever the archiver's
+# default, so that nothing of a build depends on when or by whom it is made.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
+endif()

@@ -25,7 +25,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
   # keeps its guard, so none is compiled in, whatever the compiler's default.
   target_compile_options(console_codegen INTERFACE -fno-stack-protector)
 elseif(WIN32)
-  target_link_options(console_linking INTERFACE -static)
+  # The header's time stamp is left 0, so that a build is the same bytes
+  # whenever it is made.
+  target_link_options(console_linking INTERFACE -static -Wl,--no-insert-timestamp)
 elseif(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
   target_link_options(console_linking INTERFACE -Wl,--as-needed -static-libgcc)
 endif()

@@ -76,6 +76,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # are linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 include(CPack)
 
 # The package made into a scratch directory, its control fields, documents
@@ -97,6 +98,14 @@ add_test(NAME install.package
           package ${PROJECT_BINARY_DIR} ${quaderno_package_scratch} ${PROJECT_VERSION} ${quaderno_commands})
 set_tests_properties(install.package PROPERTIES LABELS install FIXTURES_SETUP package)
 add_installed_transcripts(package package ${quaderno_package_scratch}/root/usr/${CMAKE_INSTALL_BINDIR})
+
+# Two builds of the package from two build folders are the same bytes.
+add_test(NAME install.reproducible
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/reproducible_test.py
+          deb ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/deb "${quaderno_programs}"
+          -G ${CMAKE_GENERATOR} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_CXX_STANDARD=20
+          -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
+set_tests_properties(install.reproducible PROPERTIES LABELS install)
 
 if(LINTIAN_PROGRAM)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE quaderno_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)

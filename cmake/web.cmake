@@ -39,10 +39,14 @@ add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DI
 
 # The browser tests skip themselves, saying what to install, when Chromium or
 # web/node_modules (npm ci) is missing.
+# browser.page: the dialogues typed in a window; browser.classroom:
+# accessibility, layout on a laptop and a phone, offline use, links.
 find_program(WEB_CHROMIUM chromium)
-add_test(NAME browser.page COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/page.test.js)
-set_tests_properties(browser.page PROPERTIES
-  LABELS browser
-  SKIP_RETURN_CODE 77
-  TIMEOUT 300
-  ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts")
+foreach(suite IN ITEMS page classroom)
+  add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
+  set_tests_properties(browser.${suite} PROPERTIES
+    LABELS browser
+    SKIP_RETURN_CODE 77
+    TIMEOUT 300
+    ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts")
+endforeach()

@@ -1,12 +1,13 @@
 # The web site of the WebAssembly edition, in <build>/site: the page from
 # web/, and each program in bin/<name>.wasm after binaryen's asyncify pass,
 # which lets the host suspend a program in a read and resume it when a line
-# is typed (web/host.js). Works in any browser, from any static host.
+# is typed (web/host.js). Works in any browser, from any static host, and
+# offline once loaded (web/service-worker.js).
 find_program(WASM_OPT wasm-opt REQUIRED)
 
 set(site ${PROJECT_BINARY_DIR}/site)
 set(web ${PROJECT_SOURCE_DIR}/web)
-set(page_files index.html page.css page.js host.js favicon.svg)
+set(page_files index.html page.css page.js host.js favicon.svg manifest.webmanifest)
 
 # The page's menu must offer every program.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/index.html)
@@ -37,4 +38,14 @@ foreach(file IN LISTS page_files)
   list(APPEND site_files ${site}/${file})
 endforeach()
 
-add_custom_target(site ALL DEPENDS ${site_files})
+# The service worker caches every file above, under a name that changes with
+# any of them.
+list(TRANSFORM site_files REPLACE "^${site}/" "" OUTPUT_VARIABLE cached_files)
+add_custom_command(OUTPUT ${site}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=${cached_files}" -DTEMPLATE=${web}/service-worker.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS ${site_files} ${web}/service-worker.js ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  COMMENT "Writing the service worker"
+  VERBATIM)
+
+add_custom_target(site ALL DEPENDS ${site_files} ${site}/service-worker.js)

@@ -1,15 +1,64 @@
-# The Windows build's release archive: `cpack` (or
-# `cmake --workflow --preset windows`) packs the eleven .exe files, each
-# standing alone (linking.cmake), and quaderno-check.exe, with a note on how
-# to run them into quaderno-<version>-windows-x64.zip.
+# The Windows build's programs and release archive. Each .exe carries the
+# notebook icon of the page, a manifest and its version, and `cpack` (or
+# `cmake --workflow --preset windows`) packs the eleven, each standing alone
+# (linking.cmake), and quaderno-check.exe, with the students' text in Italian
+# and a short one in English into quaderno-<version>-windows-x64.zip, the same
+# bytes on every build of a commit.
 
 get_property(console_programs GLOBAL PROPERTY console_program_names)
-install(TARGETS ${console_programs} quaderno-check RUNTIME DESTINATION .)
-# Line ends as Notepad expects them.
-configure_file(${PROJECT_SOURCE_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
+# The icon is the page's, drawn from its SVG at every size Windows shows.
+set(quaderno_icon ${PROJECT_BINARY_DIR}/quaderno.ico)
+add_custom_command(OUTPUT ${quaderno_icon}
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/favicon.svg ${quaderno_icon}
+  DEPENDS ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/favicon.svg
+  COMMENT "Drawing the programs' icon"
+  VERBATIM)
+add_custom_target(program_icon DEPENDS ${quaderno_icon})
+
+# Each program's description is its line in the students' text, and the
+# copyright that of the licence.
+file(STRINGS ${PROJECT_SOURCE_DIR}/windows/LEGGIMI.txt exercise_lines ENCODING UTF-8 REGEX "^  [a-z]+\\.exe  ")
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright REGEX "^Copyright ")
+set(icon ${quaderno_icon})
+set(manifest ${PROJECT_SOURCE_DIR}/windows/quaderno.manifest)
+foreach(name IN LISTS console_programs)
+  set(line ${exercise_lines})
+  list(FILTER line INCLUDE REGEX "^  ${name}\\.exe  ")
+  if(NOT line)
+    message(FATAL_ERROR "windows/LEGGIMI.txt does not say what ${name}.exe does")
+  endif()
+  string(REGEX REPLACE "^  ${name}\\.exe +" "" description "${line}")
+  # Capitalised, as Windows shows it alone.
+  string(SUBSTRING "${description}" 0 1 initial)
+  string(SUBSTRING "${description}" 1 -1 rest)
+  string(TOUPPER "${initial}" initial)
+  set(description "${initial}${rest}")
+  configure_file(${PROJECT_SOURCE_DIR}/windows/program.rc.in ${PROJECT_BINARY_DIR}/resources/${name}.rc @ONLY)
+  target_sources(${name} PRIVATE ${PROJECT_BINARY_DIR}/resources/${name}.rc)
+  set_source_files_properties(${PROJECT_BINARY_DIR}/resources/${name}.rc PROPERTIES
+    OBJECT_DEPENDS "${quaderno_icon};${manifest}")
+  add_dependencies(${name} program_icon)
+endforeach()
+
+install(TARGETS ${console_programs} quaderno-check RUNTIME DESTINATION .)
+
+# The texts, with line ends as Notepad expects them. LEGGIMI.txt is UTF-8
+# with a byte-order mark: Notepad on Windows 7 reads UTF-8 only with it, and
+# without it would read Windows-1252, right only where that is the system's
+# code page, while the mark makes è and € show on every Windows.
+configure_file(${PROJECT_SOURCE_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+file(READ ${PROJECT_SOURCE_DIR}/windows/LEGGIMI.txt leggimi)
+string(ASCII 239 187 191 byte_order_mark)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/LEGGIMI.txt CONTENT "${byte_order_mark}${leggimi}" @ONLY NEWLINE_STYLE CRLF)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/windows/LEGGIMI.txt)
+install(FILES ${PROJECT_BINARY_DIR}/LEGGIMI.txt ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+
+# cpack packs and strips the installed files; the zip is rewritten the same
+# on every build of a commit (reproducible.cmake).
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64")
 set(CPACK_STRIP_FILES ON)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 include(CPack)

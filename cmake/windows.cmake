@@ -2,15 +2,18 @@
 # cross-built with MinGW-w64 into windows/bin, and every transcript table,
 # the hostile input that can differ on Windows and the console window run
 # against them under Wine, with the tests' own Windows helper programs
-# (windows-test-programs.cmake) in windows/test-bin. Without MinGW-w64 or Wine, CTest reports the
-# edition as skipped.
+# (windows-test-programs.cmake) in windows/test-bin. Without MinGW-w64, Wine
+# or Python 3, CTest reports the edition as skipped.
 
 find_program(QUADERNO_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
 find_program(QUADERNO_WINE NAMES wine)
 find_program(QUADERNO_WINESERVER NAMES wineserver)
 find_program(QUADERNO_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
-if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER OR NOT QUADERNO_MINGW_OBJDUMP)
-  add_edition_unavailable(windows "g++-mingw-w64-x86-64 and wine")
+# The Windows build draws the programs' icon with Python.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER OR NOT QUADERNO_MINGW_OBJDUMP
+   OR NOT Python3_FOUND)
+  add_edition_unavailable(windows "g++-mingw-w64-x86-64, wine and python3")
   return()
 endif()
 
@@ -39,6 +42,20 @@ add_test(NAME windows.imports
           -DALLOWED=${PROJECT_SOURCE_DIR}/testing/windows7_imports.txt
           -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
 set_tests_properties(windows.imports PROPERTIES LABELS windows)
+
+# Every program carries its icon, manifest and version; two builds of the
+# release archive from two build folders are the same bytes, and it holds
+# the programs and the texts as Notepad reads them.
+get_property(windows_program_names GLOBAL PROPERTY console_program_names)
+add_test(NAME windows.resources
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/testing/windows_resources.py ${PROJECT_SOURCE_DIR}
+          ${windows_programs} ${PROJECT_BINARY_DIR}/windows/quaderno.ico ${PROJECT_VERSION} ${windows_program_names})
+add_test(NAME windows.reproducible
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/reproducible_test.py
+          zip ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/zip "${windows_program_names}"
+          -G ${CMAKE_GENERATOR} --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+          -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
+set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
 
 # The launcher keeps Wine quiet and in a prefix of its own, which the build
 # makes once, so that no test pays for it or races another to make it.

@@ -8,26 +8,26 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, missing_tools, serve, site_dir } from './tests/browser.js';
+import { launch, missingTools, serve, siteDir } from './tests/browser.js';
 
 const rounds = Number(process.argv[2] ?? 5);
-const size_budget = 64 * 1024;
-const time_budget = 100;
+const sizeBudget = 64 * 1024;
+const timeBudget = 100;
 
 // Exits with 77, as the tests do, when a tool is missing: bench/run reports
 // the figures as skipped, with what to install.
-const missing = await missing_tools();
+const missing = await missingTools();
 if (missing) {
   console.error(missing);
   process.exit(77);
 }
 
-const programs = [...readFileSync(join(site_dir, 'index.html'), 'utf8').matchAll(/data-program="(\w+)"/g)]
+const programs = [...readFileSync(join(siteDir, 'index.html'), 'utf8').matchAll(/data-program="(\w+)"/g)]
   .map((match) => match[1]);
 
 // Chooses the exercise and returns the milliseconds until its first text is
 // in its window.
-const first_prompt = (page, name) => page.evaluate(async (program) => {
+const firstPrompt = (page, name) => page.evaluate(async (program) => {
   const start = performance.now();
   document.querySelector(`button[data-program="${program}"]`).click();
   const screen = document.getElementById('windows').lastElementChild.querySelector('.text');
@@ -52,14 +52,14 @@ for (const name of programs) {
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.goto(site.url);
-    cold.push(await first_prompt(page, name));
-    warm.push(await first_prompt(page, name));
+    cold.push(await firstPrompt(page, name));
+    warm.push(await firstPrompt(page, name));
     await context.close();
   }
-  const wasm = readFileSync(join(site_dir, 'bin', `${name}.wasm`));
+  const wasm = readFileSync(join(siteDir, 'bin', `${name}.wasm`));
   const gzip = gzipSync(wasm, { level: 9 }).length;
-  rows.push([name, kib(wasm.length), kib(gzip), `${(gzip / size_budget).toFixed(2)}x`,
-    ms(median(cold)), ms(median(warm)), `${(median(cold) / time_budget).toFixed(2)}x`]);
+  rows.push([name, kib(wasm.length), kib(gzip), `${(gzip / sizeBudget).toFixed(2)}x`,
+    ms(median(cold)), ms(median(warm)), `${(median(cold) / timeBudget).toFixed(2)}x`]);
 }
 await browser.close();
 await site.close();

@@ -3,6 +3,11 @@
 // program whose call has to wait (a read with nothing typed, a window waiting
 // to be closed).
 //
+// A program that runs on input typed ahead (a pasted block) never has to
+// wait, so its reads suspend it anyway once it has run for a time slice:
+// the page handles its events and draws between slices, and a large paste
+// freezes nothing.
+//
 // A module is suspendable through binaryen's asyncify pass: when a call has
 // to wait, the program's stack is unwound into a save area and _start
 // returns; once the wait is over, _start is called again and the stack is
@@ -13,7 +18,8 @@
 
 const unwinding = 1;
 const rewinding = 2;
-const page_size = 65536;
+const pageSize = 65536;
+const timeSlice = 8;  // milliseconds a program runs before the page's turn
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -26,30 +32,42 @@ const decoder = new TextDecoder();
 //   terminal            whether the streams are a window on screen (then
 //                       texts are shown at once, as UTF-8)
 //   path                the program's path, for the window's title
-//   set_title(text)     the window's title bar
-//   wait_for_close(text) the final title; a promise settled when the user
+//   setTitle(text)      the window's title bar
+//   waitForClose(text)  the final title; a promise settled when the user
 //                       closes the window, or nothing
 // Resolves when the program has ended; rejects if it traps.
-export async function run_program(module, io) {
+export async function runProgram(module, io) {
   let exports;
   let memory;
-  let waited;   // the promise a suspended call waits on
-  let settled;  // what it gave, for the call being rewound
+  let waited;    // the promise a suspended call waits on
+  let settled;   // what it gave, for the call being rewound
+  let sliceEnd;  // when the running slice is over
+
+  // The page's turn: settles in a task of its own, after what the page has
+  // waited to do (input, drawing). A message posted to oneself has no
+  // minimum delay, unlike a timer.
+  const turns = new MessageChannel();
+  const pageTurn = () => new Promise((resume) => {
+    turns.port1.onmessage = resume;
+    turns.port2.postMessage(null);
+  });
 
   const bytes = (address, size) => new Uint8Array(memory.buffer, address, size);
   const text = (address, size) => decoder.decode(bytes(address, size));
 
   // An import that may wait: `ask` gives an answer or a promise of one, and
-  // `answer` turns the answer into the call's result.
+  // `answer` turns the answer into the call's result. An answer given at
+  // once is given after the page's turn if the slice is over.
   const waiting = (ask, answer) => (...args) => {
     if (exports.asyncify_get_state() === rewinding) {
       exports.asyncify_stop_rewind();
       return answer(settled, ...args);
     }
     const asked = ask(...args);
-    if (!(asked instanceof Promise)) return answer(asked, ...args);
-    waited = asked;
-    exports.asyncify_start_unwind(save_area);
+    if (asked instanceof Promise) waited = asked;
+    else if (performance.now() >= sliceEnd) waited = pageTurn().then(() => asked);
+    else return answer(asked, ...args);
+    exports.asyncify_start_unwind(saveArea);
     return 0;
   };
 
@@ -69,33 +87,38 @@ export async function run_program(module, io) {
       bytes(address, path.length).set(path);
       return path.length;
     },
-    set_window_title: (address, size) => io.set_title(text(address, size)),
-    wait_for_close: waiting((address, size) => io.wait_for_close(text(address, size)), () => undefined),
+    set_window_title: (address, size) => io.setTitle(text(address, size)),
+    wait_for_close: waiting((address, size) => io.waitForClose(text(address, size)), () => undefined),
   };
 
   // The C library ends a program with proc_exit, which never returns: the
   // program's stack is left by throwing.
   const exited = new Error('the program has exited');
-  const wasi_snapshot_preview1 = { proc_exit: () => { throw exited; } };
+  const wasi = { proc_exit: () => { throw exited; } };
 
-  const instance = await WebAssembly.instantiate(module, { host, wasi_snapshot_preview1 });
+  const instance = await WebAssembly.instantiate(module, { host, wasi_snapshot_preview1: wasi });
   exports = instance.exports;
   memory = exports.memory;
   // The save area is one page of its own at the end of memory, which the
   // program never uses: it allocates nothing.
-  const save_area = memory.grow(1) * page_size;
-  new Uint32Array(memory.buffer, save_area, 2).set([save_area + 8, save_area + page_size]);
+  const saveArea = memory.grow(1) * pageSize;
+  new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
 
-  for (;;) {
-    try {
-      exports._start();
-    } catch (error) {
-      if (error === exited) return;
-      throw error;
+  try {
+    for (;;) {
+      sliceEnd = performance.now() + timeSlice;
+      try {
+        exports._start();
+      } catch (error) {
+        if (error === exited) return;
+        throw error;
+      }
+      if (exports.asyncify_get_state() !== unwinding) return;
+      exports.asyncify_stop_unwind();
+      settled = await waited;
+      exports.asyncify_start_rewind(saveArea);
     }
-    if (exports.asyncify_get_state() !== unwinding) return;
-    exports.asyncify_stop_unwind();
-    settled = await waited;
-    exports.asyncify_start_rewind(save_area);
+  } finally {
+    turns.port1.close();
   }
 }

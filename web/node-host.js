@@ -6,7 +6,7 @@
 //   web/node-host.js build-web/site/bin/evenodd.wasm < input
 import { readFileSync, writeSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { run_program } from './host.js';
+import { runProgram } from './host.js';
 
 // Standard input, a block at a time as it arrives; reading pauses while a
 // megabyte waits, so a huge input is never held whole.
@@ -59,13 +59,13 @@ if (file === undefined) {
 }
 try {
   const module = await WebAssembly.compile(readFileSync(file));
-  await run_program(module, {
+  await runProgram(module, {
     read,
     write,
     terminal: false,
     path: resolve(file),
-    set_title() {},
-    wait_for_close() {},
+    setTitle() {},
+    waitForClose() {},
   });
 } catch (error) {
   process.stderr.write(`${file}: ${error.message}\n`);

@@ -9,9 +9,9 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
-export const site_dir = process.env.QUADERNO_SITE || resolve(here, '../../build-web/site');
-export const artefacts_dir = process.env.QUADERNO_ARTEFACTS || resolve(here, '../../build-web/artefacts');
-const chromium_path = process.env.QUADERNO_CHROMIUM || '/usr/bin/chromium';
+export const siteDir = process.env.QUADERNO_SITE || resolve(here, '../../build-web/site');
+export const artefactsDir = process.env.QUADERNO_ARTEFACTS || resolve(here, '../../build-web/artefacts');
+const chromiumPath = process.env.QUADERNO_CHROMIUM || '/usr/bin/chromium';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -19,10 +19,11 @@ const types = {
   '.css': 'text/css',
   '.svg': 'image/svg+xml',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `root` as a static host would, on 127.0.0.1 and a free port.
-export async function serve(root = resolve(site_dir)) {
+export async function serve(root = resolve(siteDir)) {
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
@@ -43,24 +44,34 @@ export async function serve(root = resolve(site_dir)) {
 }
 
 // Returns what must be done before Chromium can be driven, or null.
-export async function missing_tools() {
-  if (!existsSync(join(site_dir, 'index.html'))) return `build the site in ${site_dir} (cmake --workflow --preset web)`;
+export async function missingTools() {
+  if (!existsSync(join(siteDir, 'index.html'))) return `build the site in ${siteDir} (cmake --workflow --preset web)`;
   try {
     await import('playwright-core');
   } catch {
     return 'install playwright-core (npm ci in web/)';
   }
-  if (!existsSync(chromium_path)) return 'install chromium';
+  if (!existsSync(chromiumPath)) return 'install chromium';
   return null;
 }
 
-// Starts headless Chromium in a fresh profile, with nothing that reaches out
-// to the network of its own accord.
+// Headless Chromium with nothing that reaches out to the network of its own
+// accord.
+const options = {
+  executablePath: chromiumPath,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+};
+
+// Starts Chromium, whose every context is a fresh private profile.
 export async function launch() {
   const { chromium } = await import('playwright-core');
-  return chromium.launch({
-    executablePath: chromium_path,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  return chromium.launch(options);
+}
+
+// Starts Chromium with an ordinary profile in the folder `profile`, as a
+// person's browser; returns its one context.
+export async function launchProfile(profile) {
+  const { chromium } = await import('playwright-core');
+  return chromium.launchPersistentContext(profile, options);
 }

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Builds a package twice, from two build folders of the same source, and
+checks that the two are the same bytes: the Debian package of the native
+build, or the Windows build's zip. The builds differ in all that should
+not count: their paths, the time they are made, the time zone and the
+umask. For the zip, also checks what it holds: the programs, and the two
+texts with Windows line ends, LEGGIMI.txt in UTF-8 with a byte-order mark,
+and nothing else but programs.
+
+Usage: reproducible_test.py deb|zip SOURCE_DIR SCRATCH NAMES CMAKE_ARG...
+NAMES is the programs' names, separated by ';'.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import zipfile
+
+BUILDS = (("one", "UTC", 0o022), ("the-second-build", "America/Los_Angeles", 0o077))
+
+
+def run(command, **options):
+    done = subprocess.run(command, capture_output=True, text=True, check=False, **options)
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed:\n{done.stdout}{done.stderr}")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def build(kind, source, folder, zone, umask, cmake_args):
+    """Configures, builds and packs into folder; returns the package's path."""
+    environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"} | {"TZ": zone}
+    previous = os.umask(umask)
+    try:
+        run(["cmake", "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
+             *cmake_args], env=environment)
+        run(["cmake", "--build", folder, "--parallel", "2"], env=environment)
+        run(["cpack", "--config", "CPackConfig.cmake", "-B", "packages"], cwd=folder, env=environment)
+    finally:
+        os.umask(previous)
+    packages = [p for p in os.listdir(os.path.join(folder, "packages")) if p.endswith(f".{kind}")]
+    if len(packages) != 1:
+        sys.exit(f"{folder}: not one .{kind} among {packages}")
+    return os.path.join(folder, "packages", packages[0])
+
+
+def zip_faults(path, names):
+    """Returns the faults in what the Windows archive holds."""
+    with zipfile.ZipFile(path) as archive:
+        entries = {e.filename.split("/", 1)[1]: archive.read(e) for e in archive.infolist()}
+    faults = []
+    texts = ["LEGGIMI.txt", "README.txt"]
+    missing = [f for f in [f"{n}.exe" for n in names] + texts if f not in entries]
+    others = [f for f in entries if not f.endswith(".exe") and f not in texts]
+    if missing or others:
+        faults.append(f"the archive lacks {missing} and holds {others} besides the programs and texts")
+    for text in ("LEGGIMI.txt", "README.txt"):
+        data = entries.get(text, b"")
+        if data.count(b"\n") != data.count(b"\r\n") or b"@" in data:
+            faults.append(f"{text} has a line end that is not CR LF, or a version not filled in")
+    if not entries.get("LEGGIMI.txt", b"").startswith(b"\xef\xbb\xbf"):
+        faults.append("LEGGIMI.txt does not start with UTF-8's byte-order mark")
+    return faults
+
+
+def main():
+    kind, source, scratch, names = sys.argv[1:5]
+    shutil.rmtree(scratch, ignore_errors=True)
+    packages = [build(kind, source, os.path.join(scratch, folder), zone, umask, sys.argv[5:])
+                for folder, zone, umask in BUILDS]
+    first, second = (read(p) for p in packages)
+    faults = []
+    if first != second:
+        at = next((i for i, (a, b) in enumerate(zip(first, second)) if a != b), min(len(first), len(second)))
+        faults.append(f"{packages[0]} and {packages[1]} differ from byte {at}")
+    if kind == "zip":
+        faults += zip_faults(packages[0], names.split(";"))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
