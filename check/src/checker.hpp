@@ -12,7 +12,7 @@
 namespace check {
 
 struct options {
-    check::limits limits;
+    run_limits limits;
     bool all = false;     // also the cases of the 16-bit PC
     bool strict = false;  // no allowance
     bool exact = false;   // the games byte for byte as well

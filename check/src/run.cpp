@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds input_grace{300};
 // Tells why a program that is still running at the time limit has not ended:
 // it was waiting for input when closing its input wakes it, computing when
 // it goes on using the processor (or used half the time limit).
-run_end why_still_running(os::process& program, const limits& limits)
+run_end why_still_running(os::process& program, const run_limits& limits)
 {
     const auto used = program.processor_time();
     program.close_input();
@@ -26,7 +26,7 @@ run_end why_still_running(os::process& program, const limits& limits)
 
 }  // namespace
 
-bool run_case(const std::vector<std::string>& command, const std::string& input, const limits& limits,
+bool run_case(const std::vector<std::string>& command, const std::string& input, const run_limits& limits,
               run_result& result, std::string& error)
 {
     std::unique_ptr<os::process> program = os::process::start(command, false, error);
