@@ -1,5 +1,5 @@
 # Installing the native programs: `cmake --install <build> --prefix <dir>`
-# puts the programs in <dir>/bin, their manual pages, compressed, in
+# puts the programs and quaderno-check in <dir>/bin, their manual pages, compressed, in
 # <dir>/share/man/man1, and the README and the licence in
 # <dir>/share/doc/quaderno. Nothing else is installed: tests, benchmarks and
 # fuzz targets have no install rule. Include it after the programs are
@@ -13,11 +13,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 get_property(quaderno_programs GLOBAL PROPERTY console_program_names)
+# What is installed in bin, each with its manual page.
+set(quaderno_commands ${quaderno_programs} quaderno-check)
 
 # Each page takes the project's version from here, and is compressed the way
 # Debian wants it: at the highest level, with no name or time stamp.
 set(quaderno_pages "")
-foreach(name IN LISTS quaderno_programs)
+foreach(name IN LISTS quaderno_commands)
   set(quaderno_page ${PROJECT_BINARY_DIR}/man/${name}.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${name}.1 ${quaderno_page} @ONLY)
   add_custom_command(OUTPUT ${quaderno_page}.gz
@@ -29,7 +31,7 @@ foreach(name IN LISTS quaderno_programs)
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${quaderno_pages})
 
-install(TARGETS ${quaderno_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${quaderno_commands} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${quaderno_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The package carries the licence as its copyright file instead.
@@ -75,15 +77,21 @@ endif()
 set(quaderno_install_scratch ${PROJECT_BINARY_DIR}/install-test)
 add_test(NAME install.prefix
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/install_test.py
-          prefix ${PROJECT_BINARY_DIR} ${quaderno_install_scratch}/prefix ${quaderno_programs})
+          prefix ${PROJECT_BINARY_DIR} ${quaderno_install_scratch}/prefix ${quaderno_commands})
 set_tests_properties(install.prefix PROPERTIES LABELS install FIXTURES_SETUP installed_prefix)
 add_installed_transcripts(installed installed_prefix ${quaderno_install_scratch}/prefix/${CMAKE_INSTALL_BINDIR})
+# The installed checker passes an installed program.
+add_test(NAME installed.check.boxkind
+  COMMAND ${quaderno_install_scratch}/prefix/${CMAKE_INSTALL_BINDIR}/quaderno-check
+          boxkind ${quaderno_install_scratch}/prefix/${CMAKE_INSTALL_BINDIR}/boxkind)
+set_tests_properties(installed.check.boxkind PROPERTIES LABELS install FIXTURES_REQUIRED installed_prefix)
 
 if(GROFF_PROGRAM)
-  list(TRANSFORM quaderno_programs PREPEND ${PROJECT_BINARY_DIR}/man/ OUTPUT_VARIABLE quaderno_page_files)
+  list(TRANSFORM quaderno_commands PREPEND ${PROJECT_BINARY_DIR}/man/ OUTPUT_VARIABLE quaderno_page_files)
   list(TRANSFORM quaderno_page_files APPEND .1)
   add_test(NAME install.manual_pages
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/man/pages_test.py ${PROJECT_BINARY_DIR}/bin ${quaderno_page_files})
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/man/pages_test.py
+            "${PROJECT_BINARY_DIR}/bin:$<TARGET_FILE_DIR:quaderno-check>" ${quaderno_page_files})
   set_tests_properties(install.manual_pages PROPERTIES LABELS install)
 else()
   add_install_unavailable(install.manual_pages groff-base)

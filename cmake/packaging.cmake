@@ -65,7 +65,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   " stockorder   one order against the stock of a warehouse\n"
   "\n"
   "They compute as a 16-bit PC did: 16-bit integers that wrap,\n"
-  "single-precision reals rounded exactly, the same pseudo-random sequence.")
+  "single-precision reals rounded exactly, the same pseudo-random sequence.\n"
+  "\n"
+  "quaderno-check runs a student's own program for an exercise through the\n"
+  "exercise's dialogues and tells, in Italian, where it differs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -92,7 +95,7 @@ endif()
 set(quaderno_package_scratch ${quaderno_install_scratch}/package)
 add_test(NAME install.package
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/install_test.py
-          package ${PROJECT_BINARY_DIR} ${quaderno_package_scratch} ${PROJECT_VERSION} ${quaderno_programs})
+          package ${PROJECT_BINARY_DIR} ${quaderno_package_scratch} ${PROJECT_VERSION} ${quaderno_commands})
 set_tests_properties(install.package PROPERTIES LABELS install FIXTURES_SETUP package)
 add_installed_transcripts(package package ${quaderno_package_scratch}/root/usr/${CMAKE_INSTALL_BINDIR})
 

@@ -1,9 +1,9 @@
 # The Windows build's programs and release archive. Each .exe carries the
 # notebook icon of the page, a manifest and its version, and `cpack` (or
 # `cmake --workflow --preset windows`) packs the eleven, each standing alone
-# (linking.cmake), with the students' text in Italian and a short one in
-# English into quaderno-<version>-windows-x64.zip, the same bytes on every
-# build of a commit.
+# (linking.cmake), and quaderno-check.exe, with the students' text in Italian
+# and a short one in English into quaderno-<version>-windows-x64.zip, the same
+# bytes on every build of a commit.
 
 get_property(console_programs GLOBAL PROPERTY console_program_names)
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
@@ -42,7 +42,7 @@ foreach(name IN LISTS console_programs)
   add_dependencies(${name} program_icon)
 endforeach()
 
-install(TARGETS ${console_programs} RUNTIME DESTINATION .)
+install(TARGETS ${console_programs} quaderno-check RUNTIME DESTINATION .)
 
 # The texts, with line ends as Notepad expects them. LEGGIMI.txt is UTF-8
 # with a byte-order mark: Notepad on Windows 7 reads UTF-8 only with it, and

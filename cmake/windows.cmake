@@ -109,6 +109,14 @@ add_dependencies(wine_window_test windows_programs wine_prefix)
 gtest_discover_tests(wine_window_test TEST_PREFIX "windows.pty."
   PROPERTIES FIXTURES_REQUIRED wine_server TEST_LIST windows_pty_tests DISCOVERY_MODE PRE_TEST)
 
+# quaderno-check.exe under Wine, against the Windows programs.
+gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows.*"
+  PROPERTIES LABELS windows
+             ENVIRONMENT "QUADERNO_CHECK_WINDOWS=${wine_launcher}|${PROJECT_BINARY_DIR}/windows/check/quaderno-check.exe|${windows_programs}"
+             FIXTURES_REQUIRED wine_server
+  DISCOVERY_MODE PRE_TEST)
+add_dependencies(check_test windows_programs wine_prefix)
+
 # Two labels each: gtest_discover_tests cannot pass a list, so they are set
 # once the tests are discovered, by a script CTest reads after the lists.
 file(WRITE ${PROJECT_BINARY_DIR}/windows_labels.cmake

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Checks the manual pages against the programs they describe.
 
-Usage: pages_test.py BIN_DIR PAGE...
+Usage: pages_test.py BIN_DIRS PAGE...
 
 Each page must render without a warning, name every other page under SEE
 ALSO, and show at least one example. Every command under EXAMPLES, a line
 "$ command", is run by the shell with the programs of BIN_DIR first on the
 PATH, and must print exactly the lines that follow it on the rendered page,
-up to the next command or blank line. The rendered page cannot show a blank
+up to the next command or blank line. BIN_DIRS is one directory, or several
+separated as in PATH. The rendered page cannot show a blank
 at the end of a line, so those are not compared.
 """
 import os
@@ -77,7 +78,8 @@ def check(page, names, env):
 def main():
     bin_dir, pages = sys.argv[1], sys.argv[2:]
     names = [os.path.basename(p).removesuffix(".1") for p in pages]
-    env = dict(os.environ, PATH=os.path.abspath(bin_dir) + os.pathsep + os.environ.get("PATH", ""))
+    bin_dirs = [os.path.abspath(d) for d in bin_dir.split(os.pathsep)]
+    env = dict(os.environ, PATH=os.pathsep.join(bin_dirs + [os.environ.get("PATH", "")]))
     faults = [fault for page in pages for fault in check(page, names, env)]
     for fault in faults:
         print(fault)

@@ -125,7 +125,7 @@ def package(build, scratch, version, names):
     run("dpkg-deb", "--extract", deb, root)
     programs = [os.path.join(root, "usr/bin", n) for n in names]
     # Programs that load nothing carry lintian's note that they are programs.
-    overrides = [] if loads_libraries(programs) else ["share/lintian/overrides/quaderno"]
+    overrides = ["share/lintian/overrides/quaderno"] if any(not loads_libraries([p]) for p in programs) else []
     faults = compare("the package", files,
                      expected_files(names, ["README.md", "changelog.gz", "copyright"]) + overrides)
     faults += control_faults(deb, version, programs)

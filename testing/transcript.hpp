@@ -1,12 +1,11 @@
-// Transcript tests: a table of cases, each the bytes typed and the bytes the
-// program must write, run against the built program through pipes.
+// Transcript tests: a program's table of cases (its cases.hpp), each the
+// bytes typed and the bytes the program must write, run against the built
+// program through pipes. Every case runs, whatever its kind.
 //
-//   const testing_support::transcript_case cases[] = {
-//       {"band_edge_200", "100\n200\n", asks + price + "70000 \x80"},
-//   };
-//   TRANSCRIPT_TESTS(flatprice, cases);
+//   TRANSCRIPT_TESTS(flatprice, dialogues::flatprice::cases);
 #pragma once
 
+#include <check/dialogue_case.hpp>
 #include <testing/process.hpp>
 
 #include <gtest/gtest.h>
@@ -17,21 +16,19 @@
 
 namespace testing_support {
 
-struct transcript_case {
-    std::string name;
-    std::string input;
-    std::string output;
-    std::string program = {};  // filled in by TRANSCRIPT_TESTS
+// A case of the table, bound to the program that it tests.
+struct transcript_case : quaderno::dialogue_case {
+    std::string program;
 };
 
 class transcript : public ::testing::TestWithParam<transcript_case> {};
 
 // Returns the cases, each bound to the program that they test.
 template <std::size_t N>
-std::vector<transcript_case> bind(const char* program, const transcript_case (&cases)[N])
+std::vector<transcript_case> bind(const char* program, const quaderno::dialogue_case (&cases)[N])
 {
-    std::vector<transcript_case> bound(cases, cases + N);
-    for (transcript_case& c : bound) c.program = program;
+    std::vector<transcript_case> bound;
+    for (const quaderno::dialogue_case& c : cases) bound.push_back({c, program});
     return bound;
 }
 

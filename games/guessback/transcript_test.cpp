@@ -5,6 +5,8 @@
 // The program seeds from the real clock, so a run whose proposals depend on
 // it is accepted when it matches the dialogue for one of the seconds that
 // passed while it ran.
+#include "cases.hpp"
+
 #include <testing/transcript.hpp>
 
 #include <chrono>
@@ -13,11 +15,7 @@
 
 namespace {
 
-using testing_support::transcript_case;
-
-const std::string ask_maximum = "Introduci il numero massimo \n";
-const std::string ask_answer = "\xE9" " esatto?? s/n \n";
-const std::string accepted = "Numero esatto!!!";
+using namespace dialogues::guessback;
 
 // What a run does, apart from the proposals themselves.
 struct dialogue {
@@ -53,19 +51,7 @@ TEST(guessback_expected, follows_the_generator)
     EXPECT_EQ(expected(0, {1, 255, 1, false}), ask_maximum + "1 \n" + ask_answer);
 }
 
-// Runs that write the same whatever the clock.
-const transcript_case fixed_cases[] = {
-    {"maximum_1_always_proposes_1", "1\nn\nn\ns\n",
-     ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted},
-    {"maximum_257_works_as_1", "257\nn\ns\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted},
-    {"end_of_input_at_the_maximum", "", ask_maximum},
-    {"end_of_input_after_maximum_0", "0\n", ask_maximum + ask_maximum},
-    {"end_of_input_after_letters", "abc\n", ask_maximum + ask_maximum},
-    {"end_of_input_at_the_first_answer", "1\n", ask_maximum + "1 \n" + ask_answer},
-    {"end_of_input_after_an_answer_n", "1\nn\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer},
-};
-
-TRANSCRIPT_TESTS(guessback, fixed_cases);
+TRANSCRIPT_TESTS(guessback, dialogues::guessback::cases);
 
 struct clocked_case {
     std::string name;

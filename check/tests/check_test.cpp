@@ -1,0 +1,328 @@
+// quaderno-check run as a teacher runs it: against quaderno's own programs,
+// which pass, and against wrong programs written in C (fixtures/), each
+// reported with its verdict and exit status.
+#include <testing/process.hpp>
+#include <testing/pty.hpp>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+
+struct checked {
+    int status;
+    std::string report;  // standard output, then standard error
+};
+
+checked run_checker(const std::vector<std::string>& arguments)
+{
+    testing_support::run_options options;
+    options.arguments = arguments;
+    options.timeout = 120s;
+    options.no_input = true;
+    const testing_support::run_result run =
+        testing_support::run_streaming(CHECKER, [](char*, std::size_t) { return std::size_t{0}; }, options);
+    return {run.exit_status, run.output + run.errors};
+}
+
+std::string program(const std::string& name) { return std::string(PROGRAMS) + "/" + name; }
+std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/" + name; }
+
+class own_program : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(own_program, passes_every_case_of_the_16_bit_pc_too)
+{
+    const checked run = run_checker({"--all", "--exact", GetParam(), program(GetParam())});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_EQ(run.report.find("✗"), std::string::npos) << run.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(quaderno, own_program,
+                         ::testing::Values("longside", "midspot", "cornercheck", "boxkind", "twinscan", "upcheck",
+                                           "evenodd", "hiddenpick", "guessback", "flatprice", "stockorder"));
+
+TEST(summary, tells_how_many_cases_of_the_16_bit_pc_were_left_out)
+{
+    const checked run = run_checker({"cornercheck", program("cornercheck")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.report.find("14 casi su 14 superati; 7 casi dipendono dall'aritmetica del PC a 16 bit e non "
+                              "sono stati provati (--all per provarli)\n"),
+              std::string::npos)
+        << run.report;
+}
+
+struct fixture_case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* exercise;
+    const char* fixture;
+    int status;
+    const char* says;  // a line, or part of one, that the report must hold
+};
+
+void PrintTo(const fixture_case& c, std::ostream* out) { *out << c.name; }
+
+class student_program : public ::testing::TestWithParam<fixture_case> {};
+
+TEST_P(student_program, is_reported_with_its_verdict_and_status)
+{
+    const fixture_case& c = GetParam();
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.exercise, fixture(c.fixture)});
+    const checked run = run_checker(arguments);
+    EXPECT_EQ(run.status, c.status) << run.report;
+    EXPECT_NE(run.report.find(c.says), std::string::npos) << run.report;
+}
+
+const std::vector<std::string> quick = {"--timeout", "0.3"};
+
+const fixture_case fixture_cases[] = {
+    {"right_in_c", {}, "longside", "longside_ok", 0, "7 casi su 7 superati"},
+    {"right_in_c_with_the_16_bit_pc", {"--all"}, "longside", "longside_ok", 0, "9 casi su 9 superati"},
+    // The PC's compiler did float arithmetic in double; today's does not.
+    {"float_arithmetic", {}, "longside", "longside_in_float", 0,
+     "7 casi su 7 superati; 2 casi dipendono dall'aritmetica del PC a 16 bit"},
+    {"float_arithmetic_with_the_16_bit_pc", {"--all"}, "longside", "longside_in_float", 1,
+     "⇒ il programma ha scritto 14142135765.441353, ci si aspettava 14142135623.730951\n"},
+    {"missing_blank", {}, "longside", "longside_missing_blank", 1, "⇒ manca uno spazio alla fine della riga 1\n"},
+    {"rounding_one_digit_off", {}, "longside", "longside_truncates", 1,
+     "⇒ il programma ha scritto 1.414213, ci si aspettava 1.414214\n"},
+    {"wrong_verdict", {}, "boxkind", "boxkind_wrong_verdict", 1,
+     "⇒ il programma ha scritto «SOLIDO», ci si aspettava «CUBO» alla riga 2\n"},
+    {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "✓ point (ammesso: lettere accentate in UTF-8)\n"},
+    {"utf8_under_strict", {"--strict"}, "boxkind", "boxkind_utf8", 1,
+     "⇒ lettere accentate in UTF-8: con --strict non sono ammesse\n"},
+    {"crlf_is_allowed", {}, "boxkind", "boxkind_crlf", 0, "✓ point (ammesso: a capo CR LF)\n"},
+    {"crlf_under_strict", {"--strict"}, "boxkind", "boxkind_crlf", 1, "⇒ a capo CR LF: con --strict non sono ammessi\n"},
+    {"asks_for_more", quick, "longside", "longside_asks_for_more", 1,
+     "⇒ il programma aspetta ancora input dopo la fine dei dati\n"},
+    {"never_reads", quick, "longside", "longside_never_reads", 1,
+     "⇒ il programma non è finito entro il tempo limite, fermo senza leggere né scrivere\n"},
+    {"hangs", quick, "longside", "longside_hangs", 1,
+     "⇒ il programma non è finito entro il tempo limite: forse un ciclo infinito\n"},
+    {"crashes", {}, "longside", "longside_crashes", 1, "⇒ il programma è terminato con un errore (segnale 11)\n"},
+    {"floods", {}, "longside", "longside_floods", 1, "⇒ il programma ha scritto più di 1 MiB: forse un ciclo infinito\n"},
+    {"hiddenpick_right_in_c", {}, "hiddenpick", "hiddenpick_ok", 0, "2 casi su 2 superati"},
+    {"hiddenpick_contradicts_itself", {}, "hiddenpick", "hiddenpick_lies", 1,
+     "⇒ il programma si contraddice: ha detto «minore» per 100, ma il numero è tra 1 e 100\n"},
+    {"hiddenpick_miscounts", {}, "hiddenpick", "hiddenpick_miscounts", 1,
+     "⇒ il programma ha scritto 4, ci si aspettava 3\n"},
+    {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ full_game\n"},
+    {"guessback_right_in_c", {}, "guessback", "guessback_ok", 0, "1 caso su 1 superato"},
+    {"guessback_out_of_range", {}, "guessback", "guessback_out_of_range", 1,
+     "⇒ il programma ha proposto 11, che non è tra 1 e 10\n"},
+};
+
+std::string fixture_name(const ::testing::TestParamInfo<fixture_case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(fixtures, student_program, ::testing::ValuesIn(fixture_cases), fixture_name);
+
+TEST(report, shows_the_input_and_both_outputs_up_to_the_first_difference)
+{
+    const checked run = run_checker({"longside", fixture("longside_missing_blank")});
+    const std::string expected_case =
+        "✗ legs_3_4\n"
+        "    dati in ingresso:\n"
+        "      3↵\n"
+        "      4↵\n"
+        "    uscita (↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n"
+        "      atteso   1 │ introduci la misura del primo cateto del triangolo rettangolo·↵\n"
+        "      ricevuto 1 │ introduci la misura del primo cateto del triangolo rettangolo↵\n"
+        "      " + std::string(74, ' ') + "^\n"
+        "    prima differenza: riga 1, colonna 62\n"
+        "    ⇒ manca uno spazio alla fine della riga 1\n";
+    EXPECT_NE(run.report.find(expected_case), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\n0 casi su 7 superati; 2 casi dipendono"), std::string::npos) << run.report;
+}
+
+TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
+{
+    const std::string file = testing::TempDir() + "check_junit.xml";
+    const checked run = run_checker({"--junit", file, "longside", fixture("longside_missing_blank")});
+    EXPECT_EQ(run.status, 1);
+    std::ifstream in(file);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"7\" skipped=\"2\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"legs_3_4\">\n      <failure message=\"manca uno spazio "
+                       "alla fine della riga 1\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"large_legs\">\n      <skipped message="), std::string::npos)
+        << xml;
+    std::remove(file.c_str());
+}
+
+// Whether the process runs: it exists and is not a zombie that its new
+// parent has yet to reap.
+bool runs(pid_t id)
+{
+    if (kill(id, 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    const std::string fields((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = fields.rfind(')');
+    return name_end == std::string::npos || fields.compare(name_end + 1, 3, " Z ") != 0;
+}
+
+// What the program started is ended with it, its group killed.
+TEST(student_program, is_ended_with_what_it_started)
+{
+    const std::string ids_file = testing::TempDir() + "check_children";
+    std::remove(ids_file.c_str());
+    const checked run = run_checker({"--timeout", "0.5", "longside", fixture("longside_leaves_a_child"), ids_file});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find("⇒ il programma è finito, ma un processo che ha avviato tiene ancora aperta la sua uscita\n"),
+              std::string::npos)
+        << run.report;
+    std::ifstream ids(ids_file);
+    int children = 0;
+    for (pid_t id = 0; ids >> id; ++children) EXPECT_FALSE(runs(id)) << "process " << id << " still runs";
+    EXPECT_EQ(children, 7);
+    std::remove(ids_file.c_str());
+}
+
+// The program's own arguments follow it: here an interpreter and its script.
+TEST(student_program, may_be_a_script_run_by_its_interpreter)
+{
+    if (std::string_view(PYTHON).empty()) GTEST_SKIP() << "install python3";
+    const checked run = run_checker({"flatprice", PYTHON, std::string(FIXTURE_SOURCES) + "/flatprice.py"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("✓ distance_0_is_near_band (ammesso: lettere accentate in UTF-8)\n"), std::string::npos)
+        << run.report;
+}
+
+// Colours only on a terminal, and not when NO_COLOR is set to anything.
+TEST(report, is_coloured_on_a_terminal_unless_no_color_is_set)
+{
+    for (const char* setting : {"NO_COLOR=", "NO_COLOR=1"}) {
+        testing_support::pty_program checker(CHECKER, {.arguments = {"boxkind", fixture("boxkind_utf8")},
+                                                       .environment = {setting}});
+        if (checker.no_pty()) GTEST_SKIP() << "no pseudo-terminal";
+        ASSERT_EQ(checker.error(), "");
+        ASSERT_TRUE(checker.wait_exit(std::chrono::seconds(60))) << checker.screen();
+        const bool coloured = std::string_view(setting) == "NO_COLOR=";
+        EXPECT_EQ(checker.screen().find("\x1b[32m✓\x1b[0m point"sv) != std::string::npos, coloured) << setting;
+        EXPECT_EQ(checker.screen().find('\x1b') != std::string::npos, coloured) << setting;
+    }
+    const checked piped = run_checker({"boxkind", fixture("boxkind_utf8")});
+    EXPECT_EQ(piped.report.find('\x1b'), std::string::npos);
+}
+
+struct usage_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* line;  // the one line on standard error
+};
+
+void PrintTo(const usage_case& c, std::ostream* out) { *out << c.name; }
+
+class usage : public ::testing::TestWithParam<usage_case> {};
+
+TEST_P(usage, is_an_error_of_one_line_and_status_2)
+{
+    const checked run = run_checker(GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.report, GetParam().line);
+}
+
+const usage_case usage_cases[] = {
+    {"unknown_exercise", {"boxkinds", "/bin/true"},
+     "quaderno-check: esercizio sconosciuto: boxkinds (esercizi: longside, midspot, cornercheck, boxkind, twinscan, "
+     "upcheck, evenodd, hiddenpick, guessback, flatprice, stockorder)\n"},
+    {"program_that_cannot_start", {"boxkind", "/nonexistent/a.out"},
+     "quaderno-check: impossibile avviare /nonexistent/a.out: No such file or directory\n"},
+    {"bad_timeout", {"--timeout", "0", "boxkind", "/bin/true"},
+     "quaderno-check: --timeout vuole dei secondi maggiori di zero, non 0\n"},
+};
+
+std::string usage_name(const ::testing::TestParamInfo<usage_case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(errors, usage, ::testing::ValuesIn(usage_cases), usage_name);
+
+// The Windows checker under Wine, against the Windows programs: set by the
+// Windows tests (windows.cmake) as "<launcher>|<quaderno-check.exe>|<programs dir>".
+struct windows_checker {
+    std::string launcher, checker, programs;
+};
+
+std::optional<windows_checker> windows_edition()
+{
+    const char* setting = std::getenv("QUADERNO_CHECK_WINDOWS");
+    if (setting == nullptr || *setting == '\0') return std::nullopt;
+    const std::string fields = setting;
+    const std::size_t first = fields.find('|');
+    const std::size_t second = fields.find('|', first + 1);
+    return windows_checker{fields.substr(0, first), fields.substr(first + 1, second - first - 1), fields.substr(second + 1)};
+}
+
+checked run_windows_checker(const windows_checker& windows, std::vector<std::string> arguments)
+{
+    testing_support::run_options options;
+    // Wine starts each program slowly: a generous time limit per case.
+    arguments.insert(arguments.begin(), {windows.checker, "--timeout", "20"});
+    options.arguments = arguments;
+    options.timeout = 300s;
+    options.no_input = true;
+    const testing_support::run_result run =
+        testing_support::run_streaming(windows.launcher, [](char*, std::size_t) { return std::size_t{0}; }, options);
+    // The report is text, with Windows line breaks.
+    std::string report = run.output + run.errors;
+    std::erase(report, '\r');
+    return {run.exit_status, report};
+}
+
+TEST(windows, passes_a_program_whose_path_has_a_blank)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "programma con spazio";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(windows->programs + "/longside.exe", folder / "long side.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    const checked run = run_windows_checker(*windows, {"longside", (folder / "long side.exe").string()});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\n7 casi su 7 superati;"), std::string::npos) << run.report;
+}
+
+TEST(windows, reports_a_wrong_program)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run = run_windows_checker(*windows, {"twinscan", windows->programs + "/upcheck.exe"});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find("⇒ il programma ha scritto «I», ci si aspettava «NON» alla riga 2\n"),
+              std::string::npos)
+        << run.report;
+}
+
+// cmd.exe, given its arguments one by one, ends as a program that an access
+// violation ends.
+TEST(windows, reports_a_crash_by_its_exception)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run = run_windows_checker(*windows, {"longside", "cmd", "/c", "exit", "-1073741819"});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find("⇒ il programma è terminato con un errore (eccezione 0xC0000005)\n"), std::string::npos)
+        << run.report;
+}
+
+TEST(windows, plays_hiddenpick)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run = run_windows_checker(*windows, {"hiddenpick", windows->programs + "/hiddenpick.exe"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\n2 casi su 2 superati\n"), std::string::npos) << run.report;
+}
+
+}  // namespace
