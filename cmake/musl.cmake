@@ -64,7 +64,7 @@ target_sources(console_linking INTERFACE $<TARGET_OBJECTS:console_relro>)
 
 # The start files and libraries in the order a C compiler's driver gives
 # them; libgcc for the 128-bit division helpers.
-target_link_options(console_linking INTERFACE -static-pie -nostdlib -Wl,-z,relro,-z,now
+target_link_options(console_linking INTERFACE -static-pie -nostdlib
   ${quaderno_musl_lib}/rcrt1.o ${quaderno_musl_lib}/crti.o ${quaderno_crtbegin})
 target_link_libraries(console_linking INTERFACE
   ${quaderno_musl_lib}/libc.a ${quaderno_libgcc} ${quaderno_crtend} ${quaderno_musl_lib}/crtn.o)

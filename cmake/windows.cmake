@@ -40,6 +40,17 @@ add_test(NAME windows.imports
           -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
 set_tests_properties(windows.imports PROPERTIES LABELS windows)
 
+# Their hardening: ASLR with high entropy, NX, the stack protector.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  get_property(windows_program_names GLOBAL PROPERTY console_program_names)
+  list(TRANSFORM windows_program_names REPLACE "(.+)" "${windows_programs}/\\1.exe")
+  add_test(NAME windows.hardening
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/testing/hardening_test.py pe ${QUADERNO_MINGW_OBJDUMP}
+            ${windows_program_names})
+  set_tests_properties(windows.hardening PROPERTIES LABELS windows)
+endif()
+
 # The launcher keeps Wine quiet and in a prefix of its own, which the build
 # makes once, so that no test pays for it or races another to make it.
 set(wine_prefix ${PROJECT_BINARY_DIR}/wine-prefix)
