@@ -1,5 +1,6 @@
-# The hardening every program and test is built with, as distributions build
-# theirs; testing/hardening_test.py checks the programs for it.
+# The hardening the programs are built with, as distributions build theirs
+# (the tests are compiled with the same flags); testing/hardening_test.py
+# checks the programs for it.
 #
 # - Position-independent executables, so that the system loads them at a
 #   random address.

@@ -14,7 +14,6 @@
 # a program is linked). Without musl, console_linking is left to
 # linking.cmake and the configure step says why.
 
-set(QUADERNO_MUSL OFF)
 set(quaderno_musl_lib /usr/lib/x86_64-linux-musl)
 set(quaderno_musl_include /usr/include/x86_64-linux-musl)
 if(NOT (EXISTS ${quaderno_musl_lib}/rcrt1.o AND EXISTS ${quaderno_musl_lib}/libc.a
