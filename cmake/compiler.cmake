@@ -6,14 +6,9 @@ target_compile_options(console_warnings INTERFACE
 
 # Code generation for the runtime and the programs. They need nothing from
 # the C++ library at run time and nothing from the maths library (sqrt is one
-# instruction without errno): at most the C library (linking.cmake). GCC 12's straight-line vectoriser drops the rounding
-# of a double to float when the float is widened again (the midpoint of 1 and
-# 16777216 came out as 8388608.5), so it is off.
+# instruction without errno): at most the C library (linking.cmake).
 add_library(console_codegen INTERFACE)
 target_compile_options(console_codegen INTERFACE -fno-exceptions -fno-rtti -fno-math-errno)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(console_codegen INTERFACE -fno-tree-slp-vectorize)
-endif()
 # Paths in the programs (of assertions, of debug information) are relative
 # to the source, so that a build's bytes do not depend on where it is made.
 target_compile_options(console_codegen INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)

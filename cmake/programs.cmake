@@ -5,8 +5,10 @@
 # program's transcript test, <name>/transcript_test.cpp, so that no program
 # exists without its table of cases. Every program also joins
 # console_programs, whose `program_files` lists them for the tests that run
-# them all.
+# them all, and its transcript test joins transcript_tests, which builds the
+# tables alone (the debug and distro presets).
 add_custom_target(console_programs)
+add_custom_target(transcript_tests)
 include(${CMAKE_CURRENT_LIST_DIR}/linking.cmake)
 
 function(add_console_program name kind)
@@ -28,6 +30,7 @@ function(add_console_program name kind)
     target_link_libraries(${name}_transcript_test PRIVATE transcript console_warnings GTest::gtest_main)
     target_compile_definitions(${name}_transcript_test PRIVATE PROGRAM_PATH="$<TARGET_FILE:${name}>")
     add_dependencies(${name}_transcript_test ${name})
+    add_dependencies(transcript_tests ${name}_transcript_test)
     gtest_discover_tests(${name}_transcript_test TEST_PREFIX "transcript." DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()

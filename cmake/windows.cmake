@@ -57,6 +57,13 @@ add_test(NAME windows.reproducible
           -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
 set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
 
+# Their hardening: ASLR with high entropy, NX, the stack protector.
+list(TRANSFORM windows_program_names REPLACE "(.+)" "${windows_programs}/\\1.exe" OUTPUT_VARIABLE windows_program_files)
+add_test(NAME windows.hardening
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/testing/hardening_test.py pe ${QUADERNO_MINGW_OBJDUMP}
+          ${windows_program_files})
+set_tests_properties(windows.hardening PROPERTIES LABELS windows)
+
 # The launcher keeps Wine quiet and in a prefix of its own, which the build
 # makes once, so that no test pays for it or races another to make it.
 set(wine_prefix ${PROJECT_BINARY_DIR}/wine-prefix)
