@@ -27,10 +27,10 @@ add_custom_target(package_changelog ALL DEPENDS ${quaderno_changelog}.gz)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${quaderno_changelog}.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
-# Programs on their own start (linking.cmake) are position-independent files
+# The static programs (musl.cmake) are position-independent files
 # with neither an interpreter nor a library to load, which lintian takes for
 # shared libraries that lack their prerequisites; the package says so.
-if(QUADERNO_OWN_START)
+if(QUADERNO_MUSL)
   install(FILES packaging/lintian-overrides RENAME quaderno
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
