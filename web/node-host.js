@@ -4,9 +4,9 @@
 // program writes them to a pipe. The tests run every program's table of
 // cases through it:
 //   web/node-host.js build-web/site/bin/evenodd.wasm < input
-import { readFileSync, writeSync } from 'node:fs';
-import { basename, resolve } from 'node:path';
 import { getSystemErrorMap } from 'node:util';
+import { readFileSync, writeSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { run_program } from './host.js';
 
 // Standard input, a block at a time as it arrives; reading pauses while a
@@ -43,7 +43,8 @@ function read(size) {
 // on device", and status 1 at once.
 function endOnWriteError(error) {
   const reason = getSystemErrorMap().get(error.errno)?.[1] ?? error.message;
-  const line = `${basename(file, '.wasm')}: write error: ${reason[0].toUpperCase()}${reason.slice(1)}\n`;
+  const name = file.replace(/^.*[\\/]/, '').replace(/\.wasm$/, '');
+  const line = `${name}: write error: ${reason[0].toUpperCase()}${reason.slice(1)}\n`;
   try {
     writeSync(2, line);
   } catch {
