@@ -37,6 +37,13 @@ ExternalProject_Add(web_edition
 
 add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
 
+# What the Node.js host answers for the program: a reader that goes away, and
+# an output that cannot be written.
+edition_environment(web_robustness ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
+gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
+  TEST_FILTER "*reader_of_the_output*:*output_that_cannot*:*output_failing*"
+  PROPERTIES LABELS web ENVIRONMENT ${web_robustness} DISCOVERY_MODE PRE_TEST)
+
 # The browser tests skip themselves, saying what to install, when Chromium or
 # web/node_modules (npm ci) is missing.
 # browser.page: the dialogues typed in a window; browser.classroom:

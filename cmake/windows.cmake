@@ -92,12 +92,12 @@ add_edition_tests(windows ${wine_launcher} ${windows_programs} .exe FIXTURES_REQ
 
 # The hostile input whose path through the system differs on Windows: line
 # ends, the end of input at each prompt, bytes a console would take for
-# control keys, a closed input, a reader that goes away, 100 MB lines. The
-# rest is the same code on every system, and memory figures of Wine itself
-# mean nothing.
+# control keys, a closed input, a reader that goes away, an output that
+# cannot be written, 100 MB lines. The rest is the same code on every
+# system, and memory figures of Wine itself mean nothing.
 edition_environment(windows_robustness ${wine_launcher} ${windows_programs} .exe)
 gtest_discover_tests(robustness_test TEST_PREFIX "windows.robustness."
-  TEST_FILTER "*input_ending_at_every_prompt*:*crlf*:*what_cannot_start*:*nul_bytes*:*no_standard_input*:*reader_of_the_output*"
+  TEST_FILTER "*input_ending_at_every_prompt*:*crlf*:*what_cannot_start*:*nul_bytes*:*no_standard_input*:*reader_of_the_output*:*output_that_cannot*:*output_failing*"
   PROPERTIES LABELS windows ENVIRONMENT ${windows_robustness} FIXTURES_REQUIRED wine_server
   DISCOVERY_MODE PRE_TEST)
 gtest_discover_tests(robustness_test TEST_PREFIX "windows.robustness." TEST_FILTER "*heavy_input.*"

@@ -91,7 +91,8 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     posix_spawn_file_actions_init(&actions);
     if (options.no_input) posix_spawn_file_actions_addclose(&actions, 0);
     else posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    if (options.output_file) posix_spawn_file_actions_addopen(&actions, 1, options.output_file->c_str(), O_WRONLY, 0);
+    else posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errors_from_child[1], 2);
     // The program starts with SIGPIPE as a shell would give it, not ignored
     // as it is here.
@@ -128,7 +129,7 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     std::signal(SIGPIPE, SIG_IGN);
     fcntl(input_fd, F_SETFL, O_NONBLOCK);
     if (options.no_input) close_if_open(&input_fd);
-    if (options.close_output_after == 0u) close_if_open(&output_fd);
+    if (options.close_output_after == 0u || options.output_file) close_if_open(&output_fd);
     bool input_held = output_fd >= 0 && options.close_output_after.has_value();
 
     // Input goes out from `piece` as the program takes it, while its output

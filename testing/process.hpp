@@ -41,6 +41,8 @@ struct run_options {
     // Close the reading end of standard output once this many bytes have
     // come, as `program | head -c 1` does; no input is sent before then.
     std::optional<std::size_t> close_output_after = {};
+    // Send standard output to this file (such as /dev/full) instead of a pipe.
+    std::optional<std::string> output_file = {};
 };
 
 // Runs `path` with standard input from `input` and returns what it wrote.

@@ -1,12 +1,15 @@
 // Every program the build defines, fed what a keyboard, a pipe or a file can
 // deliver at its worst: each must end on its own, by returning, in bounded
 // time, output and memory, write nothing to standard error, and keep what was
-// typed before the bad input.
+// typed before the bad input. An output that cannot be written is the one
+// failure a program reports: one line on standard error, and status 1.
 #include <testing/process.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -253,6 +258,56 @@ TEST_P(hostile_input, reader_of_the_output_going_away)
                     dialogue);
     expect_unharmed(run(path(), dialogue, {.timeout = 5s, .close_output_after = 0}), output_bound(program(), dialogue.size()),
                     dialogue);
+}
+
+// Checks that a run whose output could not be written ended with status 1
+// and one line on standard error naming the program and, for the native
+// program, the C library's text for `error`: "evenodd: write error: No space
+// left on device". Another edition gives its system's text.
+void expect_write_error(const run_result& r, const std::string& program, int error)
+{
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1);
+    const std::string start = program + ": write error: ";
+    const char* edition = std::getenv("QUADERNO_EDITION");
+    if (edition == nullptr || *edition == '\0') {
+        EXPECT_EQ(escaped(r.errors), escaped(start + std::strerror(error) + "\n"));
+    } else {
+        EXPECT_TRUE(r.errors.starts_with(start) && r.errors.size() > start.size() + 1 && r.errors.ends_with("\n") &&
+                    r.errors.find('\n') == r.errors.size() - 1)
+            << escaped(r.errors);
+    }
+}
+
+TEST_P(hostile_input, output_that_cannot_be_written_ends_with_one_line_and_status_1)
+{
+    // `program > /dev/full`: the first write fails, as on a full disk.
+    const std::string dialogue = joined(dialogue_of(program()));
+    expect_write_error(run(path(), dialogue, {.timeout = 5s, .output_file = "/dev/full"}), program(), ENOSPC);
+}
+
+TEST_P(hostile_input, output_failing_at_exit_ends_with_one_line_and_status_1)
+{
+    // With standard input closed, the first prompt goes out as the first read
+    // finds the end of input, and the rest at exit, once main has returned.
+    // The output goes to a file that may not grow by that rest: the write at
+    // exit fails (EFBIG, as the file size limit makes it, instead of SIGXFSZ).
+    const std::string whole = run(path(), "", {.timeout = 5s, .no_input = true}).output;
+    ASSERT_GT(whole.size(), 1u);
+    char file[] = "/tmp/robustness_output_XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    const rlimit limited{whole.size() - 1, unlimited.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const run_result r = run(path(), "", {.timeout = 5s, .no_input = true, .output_file = file});
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    unlink(file);
+    expect_write_error(r, program(), EFBIG);
 }
 
 // Lines of 100 MB without a line break, streamed.

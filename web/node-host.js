@@ -4,6 +4,7 @@
 // program writes them to a pipe. The tests run every program's table of
 // cases through it:
 //   web/node-host.js build-web/site/bin/evenodd.wasm < input
+import { getSystemErrorMap } from 'node:util';
 import { readFileSync, writeSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { runProgram } from './host.js';
@@ -37,15 +38,31 @@ function read(size) {
   return new Promise((settle) => { wake = () => { wake = null; settle(read(size)); }; });
 }
 
+// Ends the program as a native one ends when its output cannot be written:
+// one line on standard error, such as "evenodd: write error: No space left
+// on device", and status 1 at once.
+function endOnWriteError(error) {
+  const reason = getSystemErrorMap().get(error.errno)?.[1] ?? error.message;
+  const name = file.replace(/^.*[\\/]/, '').replace(/\.wasm$/, '');
+  const line = `${name}: write error: ${reason[0].toUpperCase()}${reason.slice(1)}\n`;
+  try {
+    writeSync(2, line);
+  } catch {
+    // Whether standard error takes it, nothing more can be done.
+  }
+  process.exit(1);
+}
+
 // Writes every byte, waiting a moment whenever a non-blocking output is full;
-// false once the reader has gone away.
+// false once the reader has gone away. Any other failure ends the program.
 const pause = new Int32Array(new SharedArrayBuffer(4));
 function write(bytes) {
   for (let sent = 0; sent < bytes.length;) {
     try {
       sent += writeSync(1, bytes, sent);
     } catch (error) {
-      if (error.code !== 'EAGAIN') return false;
+      if (error.code === 'EPIPE') return false;
+      if (error.code !== 'EAGAIN') endOnWriteError(error);
       Atomics.wait(pause, 0, 0, 1);
     }
   }

@@ -15,7 +15,11 @@ namespace console::detail::os {
 std::size_t read_input(unsigned char* buffer, std::size_t size);
 
 // Writes all bytes to standard output; returns false when the output has
-// gone away (a closed pipe), after which nothing more can be written.
+// gone away (a closed pipe), after which nothing more can be written. Any
+// other failure (a full disk, an I/O error) ends the program at once with
+// status 1 and one line on standard error that names the program and the
+// system's reason: "evenodd: write error: No space left on device". Nothing
+// else runs then, of what runs at exit or of the window's wait.
 bool write_output(const unsigned char* data, std::size_t size);
 
 bool input_is_terminal();

@@ -4,6 +4,9 @@
 //                          and after poll() when a stream is non-blocking
 //   signal(SIGPIPE)        ignored, so that a reader going away ends output
 //                          quietly instead of the process
+//   write(2), strerror, _exit
+//                          any other failure to write: its reason on standard
+//                          error, and the end, with status 1
 //   isatty(0), isatty(1)   whether a stream is a terminal
 //   getenv                 LC_ALL, LC_CTYPE and LANG, for the terminal's encoding
 //   time()                 the calendar clock
@@ -17,6 +20,7 @@
 //   ESC ] 2 ; title BEL    set the window title
 #include "os.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -101,6 +105,27 @@ void catch_unless_ignored(int signal_number, void (*handler)(int), int flags = 0
         catch_signal(signal_number, handler, flags);
 }
 
+// Ends the program after a write to standard output failed for a reason
+// other than the reader going away: one line on standard error, such as
+// "evenodd: write error: No space left on device", and status 1 at once.
+[[noreturn]] void end_on_write_error(int error)
+{
+    // The window may be waiting, with the terminal in its one-key modes.
+    if (waiting != 0) restore_modes();
+    char line[1024];
+    std::size_t used = 0;
+    const char* const parts[] = {program_invocation_short_name, ": write error: ", std::strerror(error)};
+    for (const char* part : parts) {
+        const std::size_t size = std::min(std::strlen(part), sizeof line - 1 - used);
+        std::memcpy(line + used, part, size);
+        used += size;
+    }
+    line[used++] = '\n';
+    // Whether standard error takes it, nothing more can be done.
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, used);
+    _exit(1);
+}
+
 }  // namespace
 
 std::size_t read_input(unsigned char* buffer, std::size_t size)
@@ -124,9 +149,12 @@ bool write_output(const unsigned char* data, std::size_t size)
         if (sent > 0) {
             data += sent;
             size -= static_cast<std::size_t>(sent);
-        } else if (!(errno == EINTR || (errno == EAGAIN && await(STDOUT_FILENO, POLLOUT)))) {
-            return false;
+            continue;
         }
+        // A write that takes nothing and says nothing would do so again.
+        const int error = sent == 0 ? EIO : errno;
+        if (error == EPIPE) return false;
+        if (!(error == EINTR || (error == EAGAIN && await(STDOUT_FILENO, POLLOUT)))) end_on_write_error(error);
     }
     return true;
 }

@@ -10,6 +10,10 @@
 //                            Windows-1252 texts show right whatever the
 //                            console's code pages are; they stay untouched
 //   ReadFile, WriteFile      a pipe or a file, byte for byte
+//   FormatMessageA, TerminateProcess
+//                            a write that fails other than by the reader
+//                            going away: the system's reason on standard
+//                            error, and the end, with status 1
 //   GetSystemTimePreciseAsFileTime
 //                            the calendar clock, to the moment rather than
 //                            to the last timer tick, found by GetProcAddress
@@ -30,6 +34,7 @@
 
 #include <console/detail/cp1252.hpp>
 
+#include <cstring>
 #include <windows.h>
 
 namespace console::detail::os {
@@ -140,6 +145,60 @@ std::size_t join_line_ends(unsigned char* data, std::size_t size)
     return kept;
 }
 
+// Whether the four bytes before `end` are ".exe", in any case.
+bool ends_with_exe(const char* end)
+{
+    constexpr char exe[] = ".exe";
+    for (int i = 0; i < 4; ++i)
+        if ((end[i - 4] | 0x20) != exe[i]) return false;  // 0x20 makes a capital small
+    return true;
+}
+
+// Ends the program after a write to standard output failed for a reason
+// other than the reader going away: one line on standard error, such as
+// "evenodd: write error: There is not enough space on the disk", and status
+// 1 at once.
+[[noreturn]] void end_on_write_error(DWORD error)
+{
+    char line[1024];
+    // The program's name is its file's, without the folder or ".exe".
+    std::size_t used = program_path(line, 512);
+    std::size_t start = used;
+    while (start > 0 && line[start - 1] != '\\' && line[start - 1] != '/') --start;
+    if (used - start > 4 && ends_with_exe(line + used)) used -= 4;
+    used -= start;
+    std::memmove(line, line + start, used);
+    constexpr char middle[] = ": write error: ";
+    std::memcpy(line + used, middle, sizeof middle - 1);
+    used += sizeof middle - 1;
+    // The system's text, without its closing period and line break.
+    DWORD reason = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  line + used, static_cast<DWORD>(sizeof line - 1 - used), nullptr);
+    for (; reason > 0; --reason) {
+        const char last = line[used + reason - 1];
+        if (last != '.' && last != ' ' && last != '\r' && last != '\n') break;
+    }
+    used += reason;
+    line[used++] = '\n';
+    // Whether standard error takes it, nothing more can be done.
+    DWORD sent = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(used), &sent, nullptr);
+    // Nothing more runs: with ExitProcess the C runtime would run what is
+    // registered at exit, and the output would be sent, and fail, again.
+    TerminateProcess(GetCurrentProcess(), 1);
+    __builtin_unreachable();
+}
+
+// Returns false when a write failed because the reader has gone away (a
+// closed pipe: Windows says ERROR_NO_DATA or ERROR_BROKEN_PIPE, Wine
+// ERROR_PIPE_NOT_CONNECTED); any other failure ends the program.
+bool reader_gone(DWORD error)
+{
+    if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED)
+        end_on_write_error(error);
+    return false;
+}
+
 // Writes UTF-16 to the console in parts that fit its buffer.
 bool write_console(const unsigned char* data, std::size_t size)
 {
@@ -151,7 +210,7 @@ bool write_console(const unsigned char* data, std::size_t size)
             wide[i] = static_cast<wchar_t>(code == 0 && data[i] != 0 ? 0xFFFD : code);
         }
         DWORD sent = 0;
-        if (WriteConsoleW(output(), wide, static_cast<DWORD>(part), &sent, nullptr) == 0) return false;
+        if (WriteConsoleW(output(), wide, static_cast<DWORD>(part), &sent, nullptr) == 0) return reader_gone(GetLastError());
         data += part;
         size -= part;
     }
@@ -209,7 +268,8 @@ bool write_output(const unsigned char* data, std::size_t size)
     while (size > 0) {
         DWORD sent = 0;
         const auto part = static_cast<DWORD>(size < 0x40000000 ? size : 0x40000000);
-        if (WriteFile(handle, data, part, &sent, nullptr) == 0 || sent == 0) return false;
+        if (WriteFile(handle, data, part, &sent, nullptr) == 0) return reader_gone(GetLastError());
+        if (sent == 0) return false;
         data += sent;
         size -= sent;
     }

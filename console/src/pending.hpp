@@ -16,7 +16,7 @@ source string_source(const char* text, std::size_t size);
 // -1 at the end of input.
 inline int peek(source& s)
 {
-    if (s.next == s.end && !s.refill(s)) return -1;
+    if (s.next == s.end && !refill_source(s)) return -1;
     return *s.next;
 }
 

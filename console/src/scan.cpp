@@ -28,7 +28,7 @@ int skip_blanks(source& in)
         while (next != end && is_blank(*next)) ++next;
         in.next = next;
         if (next != end) return *next;
-        if (!in.refill(in)) return -1;
+        if (!refill_source(in)) return -1;
     }
 }
 
@@ -69,7 +69,7 @@ outcome scan_integer_anywhere(source& in, std::uint32_t& value)
             ++next;
         }
         in.next = next;
-        if (next != end || !in.refill(in)) break;
+        if (next != end || !refill_source(in)) break;
     }
     value = negative ? 0u - magnitude : magnitude;
     return outcome::stored;

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace console::detail {
@@ -307,6 +308,57 @@ TEST(scan_int, a_number_read_whole_matches_it_read_byte_by_byte)
             }
         }
     }
+}
+
+TEST(scan_int, numbers_read_in_a_row_match_them_read_byte_by_byte)
+{
+    // Each read of a number also reads the one after it, if it can, for the
+    // next read to take: a row of numbers, signs, blanks and line breaks,
+    // ending on a number too long to read ahead and on a letter.
+    const std::string text = "12 -3\n+45\t6789012 7\n\n-0 +32768 4294967295 123456789 8 x 9\n";
+    source whole = string_source(text.data(), text.size());
+    trickle bytes{text, 1};
+    const scan_format<std::uint32_t> fmt("%lu");
+    for (int read = 0;; ++read) {
+        std::uint32_t from_whole = 7, from_bytes = 7;
+        void* const whole_target[] = {&from_whole};
+        void* const bytes_target[] = {&from_bytes};
+        const int stored = scan_from(whole, fmt.parsed, whole_target);
+        ASSERT_EQ(stored, scan_from(bytes.s, fmt.parsed, bytes_target)) << "read " << read;
+        ASSERT_EQ(from_whole, from_bytes) << "read " << read;
+        ASSERT_EQ(rest(whole), rest(bytes.s) + bytes.text.substr(bytes.given)) << "read " << read;
+        if (stored != 1) break;
+    }
+    EXPECT_EQ(rest(whole), "x 9\n");
+}
+
+// A source that hands out its second part in the same buffer as its first,
+// as the console puts each read at the start of its one buffer.
+unsigned char reused[16];
+bool second_part(source& s)
+{
+    if (s.end == reused + 3) return false;
+    std::memcpy(reused, "x9\n", 3);
+    s.next = reused;
+    s.end = reused + 3;
+    return true;
+}
+
+TEST(scan_int, a_number_read_ahead_is_forgotten_when_new_bytes_take_its_place)
+{
+    std::memcpy(reused, "1 2345678 words", 15);
+    source s{reused, reused + 15, second_part};
+    std::int16_t number = 0;
+    char letter = 0;
+    void* const number_target[] = {&number};
+    void* const letter_target[] = {&letter};
+    ASSERT_EQ(scan_from(s, scan_format<std::int16_t>("%d").parsed, number_target), 1);
+    EXPECT_EQ(number, 1);
+    // The first part is taken byte by byte, and the second comes in its
+    // place: after its x, where 2345678 was read ahead, stands 9.
+    while (letter != 'x') ASSERT_EQ(scan_from(s, scan_format<char>("%c").parsed, letter_target), 1);
+    ASSERT_EQ(scan_from(s, scan_format<std::int16_t>("%d").parsed, number_target), 1);
+    EXPECT_EQ(number, 9);
 }
 
 }  // namespace

@@ -20,12 +20,10 @@ int main()
     }
     // The end of input counts as a 0: the numbers typed so far are final.
     while (stored == 1 && num != 0) {
-        // The number goes into one sum and 0 into the other, by arithmetic:
-        // a branch on the parity of numbers typed at random would be
-        // mispredicted half the time.
-        const auto dispari = static_cast<std::int16_t>(num & 1);  // 1 when odd, negative numbers too
-        sompari = static_cast<std::int16_t>(sompari + num * (1 - dispari));
-        somdisp = static_cast<std::int16_t>(somdisp + num * dispari);
+        if (num % 2 == 0)
+            sompari = static_cast<std::int16_t>(sompari + num);
+        else
+            somdisp = static_cast<std::int16_t>(somdisp + num);
         console::printf("Introduci un altro numero.\nIntroduci 0 per terminare \n");
         stored = console::scanf("%d", num);
         while (stored == 0) {

@@ -93,8 +93,21 @@ struct source {
     // Whether part of the current line is pending: a read has looked at a
     // byte of it and not yet taken its line break.
     bool line_open = false;
+    // The integer that starts at `ahead`, read with the one before it
+    // (scan_integer), and where it ends; `ahead` is null when there is none.
+    const unsigned char* ahead = nullptr;
+    const unsigned char* ahead_end = nullptr;
+    std::uint32_t ahead_value = 0;
 };
 extern source console_pending;
+
+// Makes more bytes pending; returns false at the end of input. New bytes may
+// take the place of old ones, so an integer read ahead is forgotten.
+inline bool refill_source(source& s)
+{
+    s.ahead = nullptr;
+    return s.refill(s);
+}
 
 // The console's standard input.
 inline source& console_input() { return console_pending; }
@@ -109,18 +122,19 @@ outcome scan_uint32(source& in, std::uint32_t& value);
 outcome scan_real(source& in, float& value);
 outcome scan_character(source& in, char& value);
 
-// Reads "%d" or "%lu" as `any_case` does, the common case inline: a blank or
-// none, a sign or none, and digits that end within the word loaded after the
-// blank, all pending. Where the next number starts waits on a few steps from
-// that one load: the first byte is counted with the digits whatever it is,
-// and whether it was a sign is checked beside them, so no step waits on the
-// sign and no branch depends on it or on how many digits there are.
-template <class T>
-[[gnu::always_inline]] inline outcome scan_integer(source& in, T& value, outcome (*any_case)(source&, T&))
+// Reads the common case of "%d" and "%lu" at `next`, before `end`: a blank
+// or none, a sign or none, and digits that end within the word loaded after
+// the blank. Returns false in any other case; otherwise sets `value` to the
+// number modulo 2^32 and `after` to the byte that ends it. Where the next
+// number starts waits on a few steps from that one load: the first byte is
+// counted with the digits whatever it is, and whether it was a sign is
+// checked beside them, so no step waits on the sign and no branch depends on
+// it or on how many digits there are.
+[[gnu::always_inline]] inline bool scan_common_integer(const unsigned char* next, const unsigned char* end,
+                                                       std::uint32_t& value, const unsigned char*& after)
 {
-    const unsigned char* next = in.next;
     // Room for the blank and the word after it.
-    if (in.end - next < 9) return any_case(in, value);
+    if (end - next < 9) return false;
     if (is_blank(*next)) ++next;
     const std::uint64_t word = load_word(next);
     const std::uint64_t values = digit_values(word);
@@ -129,18 +143,44 @@ template <class T>
     const auto first = static_cast<unsigned char>(word);
     const bool negative = first == '-';
     const std::uint64_t sign = negative || first == '+';
-    // Left to any_case: a first byte neither digit nor sign, a sign with no
-    // digit after it, or no byte after the digits in the word. The first two
-    // are tested on the marks, so that no branch is taken on the sign.
+    // Not the common case: a first byte neither digit nor sign, a sign with
+    // no digit after it, or no byte after the digits in the word. The first
+    // two are tested on the marks, so that no branch is taken on the sign.
     const std::uint64_t uncommon = ((marks ^ (sign << 7)) & 0x80) | (marks & (sign << 15));
-    if (uncommon != 0 || count == 8) return any_case(in, value);
+    if (uncommon != 0 || count == 8) return false;
     // A sign adds up as a leading zero; its byte carries nothing into the
     // marks of the digits after it.
     const std::uint32_t magnitude = digits_value(values & ~(sign * 0xFF), count);
-    in.next = next + count;
-    in.line_open = true;
+    after = next + count;
     // Negated modulo 2^32 after a minus, by arithmetic rather than a choice.
-    value = static_cast<T>((magnitude ^ (0u - negative)) + negative);
+    value = (magnitude ^ (0u - negative)) + negative;
+    return true;
+}
+
+// Reads "%d" or "%lu" as `any_case` does, the common case inline. A read of
+// the common case also reads the integer after it, when that one is of the
+// common case too, for the next read to take as it is. So a value is ready
+// as soon as its read starts: a branch that the program takes on it (even or
+// odd, on numbers typed at random) is decided at once, and when the
+// processor has mispredicted it, little work is thrown away.
+template <class T>
+[[gnu::always_inline]] inline outcome scan_integer(source& in, T& value, outcome (*any_case)(source&, T&))
+{
+    std::uint32_t got = in.ahead_value;
+    const unsigned char* after = in.ahead_end;
+    const bool read_ahead = in.ahead != nullptr && in.next == in.ahead;
+    if (!read_ahead && !scan_common_integer(in.next, in.end, got, after)) {
+        // The destination is handed on as a copy, so that it can stay in a
+        // register in the common case.
+        T kept = value;
+        const outcome result = any_case(in, kept);
+        value = kept;
+        return result;
+    }
+    value = static_cast<T>(got);
+    in.next = after;
+    in.line_open = true;
+    in.ahead = scan_common_integer(after, in.end, in.ahead_value, in.ahead_end) ? after : nullptr;
     return outcome::stored;
 }
 
