@@ -98,7 +98,7 @@ const closing_case closing_cases[] = {
     {"enter", "3 4 5\r", "\r", {}, 0, 0},
     {"ctrl_d_at_the_prompt_and_to_close", "\x04", "\x04", {}, 0, 0},
     {"ctrl_c", "3 4 5\r", "\x03", {}, -1, SIGINT},
-    {"ctrl_c_ignored_by_the_caller_stays_ignored", "3 4 5\r", "\x03" "x", {.interrupt_ignored = true}, 0, 0},
+    {"ctrl_c_ignored_by_the_caller_stays_ignored", "3 4 5\r", "\x03x", {.interrupt_ignored = true}, 0, 0},
     {"key_on_a_nonblocking_terminal", "3 4 5\r", "x", {.nonblocking_input = true}, 0, 0},
 };
 
@@ -256,7 +256,7 @@ TEST(window, output_on_a_pipe_gets_the_dialogue_alone)
     ASSERT_TRUE(program.wait_exit()) << "the program waited after its last text";
     EXPECT_EQ(program.exit_status(), 0);
     EXPECT_EQ(escaped(program.piped()), escaped("introduci 3 misure A,B e C di un parallelepipedo potenziale \n"
-                                                "il parallelepipedo potenziale \xE8" " un: PUNTO"));
+                                                "il parallelepipedo potenziale \xE8 un: PUNTO"));
     EXPECT_EQ(escaped(program.screen()), escaped("0 0 0\r\n")) << "only the echo belongs on the terminal";
     EXPECT_EQ(program.modes(), modes);
 }

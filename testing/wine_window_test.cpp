@@ -306,7 +306,7 @@ TEST(wine_window, output_on_a_pipe_gets_the_dialogue_alone)
     ASSERT_TRUE(run.wait_exit(start_time)) << "the program waited after its last text";
     EXPECT_EQ(run.exit_status(), 0);
     EXPECT_EQ(escaped(run.piped()), escaped("introduci 3 misure A,B e C di un parallelepipedo potenziale \n"
-                                            "il parallelepipedo potenziale \xE8" " un: PUNTO"));
+                                            "il parallelepipedo potenziale \xE8 un: PUNTO"));
     EXPECT_EQ(run.screen().find("\x1b]"), std::string::npos) << escaped(run.screen());
 }
 

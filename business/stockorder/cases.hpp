@@ -11,23 +11,26 @@ namespace dialogues::stockorder {
 using quaderno::dialogue_case;
 using enum quaderno::case_kind;
 
-const std::string asks = "Inserire la qantit\xE0" " di pezzi presenti in magazzino \n"
-                         "Inserire la quantit\xE0" " di pezzi richisti \n";
+const std::string asks = "Inserire la qantit\xE0 di pezzi presenti in magazzino \n"
+                         "Inserire la quantit\xE0 di pezzi richisti \n";
 
+// The texts keep one line of the dialogue per line.
+// clang-format off
 inline std::string fulfilled(const std::string& left)
 {
-    return asks + "L'ordine \xE8" " stato evaso con successo! \n"
+    return asks + "L'ordine \xE8 stato evaso con successo! \n"
                   "Nel magazzino sono rimasti " + left + " pezzi \n"
                   "Tutti gli ordini sono stati evasi.";
 }
 
 inline std::string refused(const std::string& stock, const std::string& request)
 {
-    return asks + "Non \xE8" " possibile evadere l'ordine perch\xE8" " nel magazzino non \xE8" " presente \n"
-                  " una sufficiente quantit\xE0" " di pezzi. \n"
+    return asks + "Non \xE8 possibile evadere l'ordine perch\xE8 nel magazzino non \xE8 presente \n"
+                  " una sufficiente quantit\xE0 di pezzi. \n"
                   "In magazzino sono rimasti " + stock + " pezzi \n"
-                  "C'\xE8" " 1 ordine non evaso per un totale di " + request + " pezzi";
+                  "C'\xE8 1 ordine non evaso per un totale di " + request + " pezzi";
 }
+// clang-format on
 
 const dialogue_case cases[] = {
     {"request_below_stock", "10\n4\n", fulfilled("6")},

@@ -13,7 +13,7 @@ using quaderno::dialogue_case;
 using enum quaderno::case_kind;
 
 const std::string ask_maximum = "Introduci il numero massimo \n";
-const std::string ask_answer = "\xE9" " esatto?? s/n \n";
+const std::string ask_answer = "\xE9 esatto?? s/n \n";
 const std::string accepted = "Numero esatto!!!";
 
 // Runs that write the same whatever the clock.

@@ -13,8 +13,8 @@ using quaderno::dialogue_case;
 using enum quaderno::case_kind;
 
 const std::string ask = "Introduci un numero tra 1 e 100 \n";
-const std::string lower = "Il numero \xE8" " minore. Riprovare \n";
-const std::string higher = "Il numero \xE8" " maggiore. Riprovare \n";
+const std::string lower = "Il numero \xE8 minore. Riprovare \n";
+const std::string higher = "Il numero \xE8 maggiore. Riprovare \n";
 
 inline std::string found(const std::string& attempt) { return "Complimenti!!! Numero esatto al " + attempt + " tentativo \n"; }
 

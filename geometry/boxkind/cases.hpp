@@ -12,7 +12,7 @@ using quaderno::dialogue_case;
 using enum quaderno::case_kind;
 
 const std::string ask = "introduci 3 misure A,B e C di un parallelepipedo potenziale \n";
-const std::string is = "il parallelepipedo potenziale \xE8" " un: ";
+const std::string is = "il parallelepipedo potenziale \xE8 un: ";
 
 const dialogue_case cases[] = {
     {"point", "0 0 0\n", ask + is + "PUNTO"},

@@ -17,7 +17,7 @@ const std::string next = "Introduci un altro numero.\nIntroduci 0 per terminare 
 
 inline std::string result(const std::string& difference)
 {
-    return "La differenza tra la somma dei numeri pari e dispari inseriti \xE8" ": " + difference + " \n";
+    return "La differenza tra la somma dei numeri pari e dispari inseriti \xE8: " + difference + " \n";
 }
 
 const dialogue_case cases[] = {

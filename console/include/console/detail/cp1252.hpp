@@ -8,12 +8,14 @@ namespace console::detail {
 // Code points of the bytes 0x80 to 0x9F; 0 marks the five bytes that
 // Windows-1252 leaves undefined. Every other byte is the code point of the
 // same number.
+// clang-format off
 inline constexpr char16_t cp1252_high[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
+// clang-format on
 
 // Returns the code point of a Windows-1252 byte; 0 for an undefined byte.
 constexpr char32_t cp1252_to_unicode(std::uint8_t byte)
