@@ -26,8 +26,7 @@ using namespace console::detail;
 constexpr std::size_t numbers_per_text = 4096;
 
 // Returns numbers_per_text numbers made by `make`, one per line.
-template <class Make>
-std::string text_of(Make make)
+template <class Make> std::string text_of(Make make)
 {
     std::mt19937 random(12345);
     std::string text;
@@ -35,17 +34,18 @@ std::string text_of(Make make)
     return text;
 }
 
-const std::string int16_text = text_of([](std::mt19937& r) { return std::to_string(static_cast<int>(r() % 65536) - 32768); });
+const std::string int16_text =
+    text_of([](std::mt19937& r) { return std::to_string(static_cast<int>(r() % 65536) - 32768); });
 const std::string uint32_text = text_of([](std::mt19937& r) { return std::to_string(r()); });
 const std::string real_text = text_of([](std::mt19937& r) {
     char number[32];
-    std::snprintf(number, sizeof number, "%.*f", static_cast<int>(r() % 7), static_cast<double>(r() % 2000000) / 7.0 - 100000.0);
+    std::snprintf(number, sizeof number, "%.*f", static_cast<int>(r() % 7),
+                  static_cast<double>(r() % 2000000) / 7.0 - 100000.0);
     return std::string(number);
 });
 
 // Reads every number of `text` with the format, as scanf does.
-template <class T, class Format>
-void read_all(benchmark::State& state, const std::string& text, const Format& fmt)
+template <class T, class Format> void read_all(benchmark::State& state, const std::string& text, const Format& fmt)
 {
     for (auto _ : state) {
         source in = string_source(text.data(), text.size());
@@ -59,13 +59,18 @@ void read_all(benchmark::State& state, const std::string& text, const Format& fm
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers_per_text));
 }
 
-void read_d(benchmark::State& state) { read_all<std::int16_t>(state, int16_text, console::scan_format<std::int16_t>("%d")); }
-void read_lu(benchmark::State& state) { read_all<std::uint32_t>(state, uint32_text, console::scan_format<std::uint32_t>("%lu")); }
+void read_d(benchmark::State& state)
+{
+    read_all<std::int16_t>(state, int16_text, console::scan_format<std::int16_t>("%d"));
+}
+void read_lu(benchmark::State& state)
+{
+    read_all<std::uint32_t>(state, uint32_text, console::scan_format<std::uint32_t>("%lu"));
+}
 void read_f(benchmark::State& state) { read_all<float>(state, real_text, console::scan_format<float>("%f")); }
 
 // Reads every number of `text` with a C library parser.
-template <class Parse>
-void parse_all(benchmark::State& state, const std::string& text, Parse parse)
+template <class Parse> void parse_all(benchmark::State& state, const std::string& text, Parse parse)
 {
     for (auto _ : state) {
         const char* next = text.c_str();
@@ -78,12 +83,21 @@ void parse_all(benchmark::State& state, const std::string& text, Parse parse)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers_per_text));
 }
 
-void strtol_d(benchmark::State& state) { parse_all(state, int16_text, [](const char* s, char** e) { return static_cast<std::int16_t>(std::strtol(s, e, 10)); }); }
-void strtoul_lu(benchmark::State& state) { parse_all(state, uint32_text, [](const char* s, char** e) { return std::strtoul(s, e, 10); }); }
-void strtof_f(benchmark::State& state) { parse_all(state, real_text, [](const char* s, char** e) { return std::strtof(s, e); }); }
+void strtol_d(benchmark::State& state)
+{
+    parse_all(state, int16_text,
+              [](const char* s, char** e) { return static_cast<std::int16_t>(std::strtol(s, e, 10)); });
+}
+void strtoul_lu(benchmark::State& state)
+{
+    parse_all(state, uint32_text, [](const char* s, char** e) { return std::strtoul(s, e, 10); });
+}
+void strtof_f(benchmark::State& state)
+{
+    parse_all(state, real_text, [](const char* s, char** e) { return std::strtof(s, e); });
+}
 
-template <class T>
-std::vector<T> values_of(const std::string& text, T (*parse)(const char*, char**))
+template <class T> std::vector<T> values_of(const std::string& text, T (*parse)(const char*, char**))
 {
     std::vector<T> values;
     const char* next = text.c_str();
@@ -95,9 +109,12 @@ std::vector<T> values_of(const std::string& text, T (*parse)(const char*, char**
     return values;
 }
 
-const std::vector<std::int16_t> int16_values = values_of<std::int16_t>(int16_text, [](const char* s, char** e) { return static_cast<std::int16_t>(std::strtol(s, e, 10)); });
-const std::vector<std::uint32_t> uint32_values = values_of<std::uint32_t>(uint32_text, [](const char* s, char** e) { return static_cast<std::uint32_t>(std::strtoul(s, e, 10)); });
-const std::vector<float> real_values = values_of<float>(real_text, [](const char* s, char** e) { return std::strtof(s, e); });
+const std::vector<std::int16_t> int16_values = values_of<std::int16_t>(
+    int16_text, [](const char* s, char** e) { return static_cast<std::int16_t>(std::strtol(s, e, 10)); });
+const std::vector<std::uint32_t> uint32_values = values_of<std::uint32_t>(
+    uint32_text, [](const char* s, char** e) { return static_cast<std::uint32_t>(std::strtoul(s, e, 10)); });
+const std::vector<float> real_values =
+    values_of<float>(real_text, [](const char* s, char** e) { return std::strtof(s, e); });
 
 // Writes every value through printf into standard output, which main points
 // at /dev/null.
@@ -112,12 +129,14 @@ void write_all(benchmark::State& state, const std::vector<T>& values, const Form
 }
 
 void write_d(benchmark::State& state) { write_all(state, int16_values, console::print_format<std::int16_t>("%d\n")); }
-void write_lu(benchmark::State& state) { write_all(state, uint32_values, console::print_format<std::uint32_t>("%lu\n")); }
+void write_lu(benchmark::State& state)
+{
+    write_all(state, uint32_values, console::print_format<std::uint32_t>("%lu\n"));
+}
 void write_f(benchmark::State& state) { write_all(state, real_values, console::print_format<float>("%f\n")); }
 
 // Writes every value with snprintf into a buffer.
-template <class T>
-void snprintf_all(benchmark::State& state, const std::vector<T>& values, const char* format)
+template <class T> void snprintf_all(benchmark::State& state, const std::vector<T>& values, const char* format)
 {
     char text[64];
     for (auto _ : state) {

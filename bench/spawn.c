@@ -106,7 +106,7 @@ static long traced_peak(char** command, const char* input, const char* output)
     bool options_set = false;
     while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
         int deliver = WSTOPSIG(status);
-        if (!options_set) {  /* the stop after the first exec */
+        if (!options_set) { /* the stop after the first exec */
             ptrace(PTRACE_SETOPTIONS, pid, NULL, (void*)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
             options_set = true;
         }
@@ -139,8 +139,7 @@ int main(int argc, char** argv)
     double* times = calloc((size_t)(runs * count) + 1, sizeof *times);
     double* cpu = calloc((size_t)(runs * count) + 1, sizeof *cpu);
     for (int r = 0; r < runs; ++r)
-        for (int c = 0; c < count; ++c)
-            times[c * runs + r] = run_once(commands[c], input, output, &cpu[c * runs + r]);
+        for (int c = 0; c < count; ++c) times[c * runs + r] = run_once(commands[c], input, output, &cpu[c * runs + r]);
     for (int c = 0; c < count; ++c) {
         const long peak = traced_peak(commands[c], input, output);
         double wall = 0, processor = 0;

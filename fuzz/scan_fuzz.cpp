@@ -115,9 +115,12 @@ struct model {
         bool any_digit = false;
         bool point = false;
         for (; !at_end(); ++at) {
-            if (is_digit(next())) any_digit = true;
-            else if (next() == '.' && !point) point = true;
-            else break;
+            if (is_digit(next()))
+                any_digit = true;
+            else if (next() == '.' && !point)
+                point = true;
+            else
+                break;
         }
         look();
         if (!any_digit) return at_end() ? outcome::ended : outcome::failed;
@@ -157,7 +160,8 @@ struct model {
             switch (kind) {
             case piece_kind::int16:
                 result = whole_number(integer);
-                if (result == outcome::stored) *static_cast<std::int16_t*>(destination) = static_cast<std::int16_t>(integer & 0xFFFF);
+                if (result == outcome::stored)
+                    *static_cast<std::int16_t*>(destination) = static_cast<std::int16_t>(integer & 0xFFFF);
                 break;
             case piece_kind::uint32:
                 result = whole_number(integer);
@@ -237,8 +241,10 @@ struct destinations {
     // Compares bit for bit, so that a float differs from another by its bits.
     bool operator==(const destinations& other) const
     {
-        return std::memcmp(int16, other.int16, sizeof int16) == 0 && std::memcmp(uint32, other.uint32, sizeof uint32) == 0 &&
-               std::memcmp(real, other.real, sizeof real) == 0 && std::memcmp(character, other.character, sizeof character) == 0;
+        return std::memcmp(int16, other.int16, sizeof int16) == 0 &&
+               std::memcmp(uint32, other.uint32, sizeof uint32) == 0 &&
+               std::memcmp(real, other.real, sizeof real) == 0 &&
+               std::memcmp(character, other.character, sizeof character) == 0;
     }
 };
 
@@ -271,7 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The same bytes are taken, and no more are asked for than the
         // reads had to look at.
         if (runtime.taken() != expected.at) std::abort();
-        const std::size_t needed = std::min(text.size(), (std::min(expected.looked, text.size()) + piece_size - 1) / piece_size * piece_size);
+        const std::size_t needed =
+            std::min(text.size(), (std::min(expected.looked, text.size()) + piece_size - 1) / piece_size * piece_size);
         if (runtime.given != needed) std::abort();
         if ((runtime.refills_at_end > 0) != (expected.looked > text.size())) std::abort();
     }

@@ -39,10 +39,7 @@ long peak_of(pid_t pid)
 }
 
 // ptrace takes its data argument as a pointer.
-void* as_data(long value)
-{
-    return reinterpret_cast<void*>(value);
-}
+void* as_data(long value) { return reinterpret_cast<void*>(value); }
 
 }  // namespace
 

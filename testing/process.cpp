@@ -19,8 +19,8 @@ extern char** environ;
 
 namespace testing_support {
 
-run_result run_program(const std::string& path, const std::string& input,
-                       std::chrono::milliseconds timeout, std::size_t output_limit)
+run_result run_program(const std::string& path, const std::string& input, std::chrono::milliseconds timeout,
+                       std::size_t output_limit)
 {
     std::size_t given = 0;
     const input_stream from_string = [&](char* buffer, std::size_t size) {
@@ -83,16 +83,21 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     int to_child[2];
     int from_child[2];
     int errors_from_child[2];
-    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0 || pipe2(errors_from_child, O_CLOEXEC) != 0) {
+    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0 ||
+        pipe2(errors_from_child, O_CLOEXEC) != 0) {
         std::perror("cannot open pipes");
         return result;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (options.no_input) posix_spawn_file_actions_addclose(&actions, 0);
-    else posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    if (options.output_file) posix_spawn_file_actions_addopen(&actions, 1, options.output_file->c_str(), O_WRONLY, 0);
-    else posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    if (options.no_input)
+        posix_spawn_file_actions_addclose(&actions, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    if (options.output_file)
+        posix_spawn_file_actions_addopen(&actions, 1, options.output_file->c_str(), O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errors_from_child[1], 2);
     // The program starts with SIGPIPE as a shell would give it, not ignored
     // as it is here.
@@ -139,7 +144,8 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     std::size_t piece_begin = 0;
     std::size_t piece_end = 0;
     while (output_fd >= 0 || errors_fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
             break;
@@ -163,7 +169,8 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
                 input_held = false;
             }
         }
-        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) drain(&errors_fd, result.errors, options.output_limit);
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            drain(&errors_fd, result.errors, options.output_limit);
     }
     close_if_open(&input_fd);
     close_if_open(&output_fd);

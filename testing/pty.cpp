@@ -132,8 +132,7 @@ void pty_program::type(std::string_view keys)
 void pty_program::reap()
 {
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     ended_ = true;
     if (WIFEXITED(status)) exit_status_ = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);

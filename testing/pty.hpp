@@ -17,10 +17,10 @@ struct pty_options {
     // "NAME=value" entries; LC_ALL, LC_CTYPE and LANG are removed from the
     // test's own environment first, so the locale is what these say.
     std::vector<std::string> environment = {};
-    std::string directory = {};       // the working directory; empty for the test's own
-    bool output_on_pipe = false;      // standard output on a pipe, input still on the terminal
-    bool nonblocking_input = false;   // the terminal opened with O_NONBLOCK, as some callers leave it
-    bool interrupt_ignored = false;   // SIGINT ignored from the start, as a caller may ask
+    std::string directory = {};      // the working directory; empty for the test's own
+    bool output_on_pipe = false;     // standard output on a pipe, input still on the terminal
+    bool nonblocking_input = false;  // the terminal opened with O_NONBLOCK, as some callers leave it
+    bool interrupt_ignored = false;  // SIGINT ignored from the start, as a caller may ask
 };
 
 // A program started on the slave side of a new pseudo-terminal, as the
@@ -105,8 +105,8 @@ std::string real_path(const std::string& path);
 // Starts a test on a program begun on a pseudo-terminal: a test that cannot
 // open one has nothing to run on and is skipped; any other failure to start
 // fails it.
-#define ASSERT_STARTED(program)                                      \
-    do {                                                             \
-        if ((program).no_pty()) GTEST_SKIP() << (program).error();   \
-        ASSERT_EQ((program).error(), "");                            \
+#define ASSERT_STARTED(program)                                    \
+    do {                                                           \
+        if ((program).no_pty()) GTEST_SKIP() << (program).error(); \
+        ASSERT_EQ((program).error(), "");                          \
     } while (false)

@@ -17,9 +17,9 @@
 #include <random>
 #include <set>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -99,8 +99,8 @@ testing_support::input_stream line_of(const std::string& head, const std::string
     // point of the body.
     std::string tiles = head;
     while (tiles.size() < head.size() + (1 << 16) + body.size()) tiles += body;
-    return [tiles = std::move(tiles), head_size = head.size(), body_size = body.size(), size,
-            given = std::size_t{0}](char* buffer, std::size_t room) mutable {
+    return [tiles = std::move(tiles), head_size = head.size(), body_size = body.size(), size, given = std::size_t{0}](
+               char* buffer, std::size_t room) mutable {
         const std::size_t part = std::min({room, size - given, std::size_t{1} << 16});
         const std::size_t from = given < head_size ? given : head_size + (given - head_size) % body_size;
         std::memcpy(buffer, tiles.data() + from, part);
@@ -192,7 +192,10 @@ TEST_P(hostile_input, what_cannot_start_a_number)
 TEST_P(hostile_input, nul_bytes)
 {
     using namespace std::string_literals;
-    run_each(path(), as_lines({"\0"s, "1\0"s, "\0" "1"s, "1\0 2\0 3\0 4"s, std::string(5000, '\0')}));
+    run_each(path(), as_lines({"\0"s, "1\0"s,
+                               "\0"
+                               "1"s,
+                               "1\0 2\0 3\0 4"s, std::string(5000, '\0')}));
     std::string dialogue;
     for (const std::string& line : dialogue_of(program())) dialogue += line + "\0\n"s;
     run_each(path(), {dialogue});
@@ -254,10 +257,10 @@ TEST_P(hostile_input, reader_of_the_output_going_away)
     // and goes; only then is the dialogue typed. And a reader that is gone
     // before the program starts.
     const std::string dialogue = joined(dialogue_of(program()));
-    expect_unharmed(run(path(), dialogue, {.timeout = 5s, .close_output_after = 1}), output_bound(program(), dialogue.size()),
-                    dialogue);
-    expect_unharmed(run(path(), dialogue, {.timeout = 5s, .close_output_after = 0}), output_bound(program(), dialogue.size()),
-                    dialogue);
+    expect_unharmed(run(path(), dialogue, {.timeout = 5s, .close_output_after = 1}),
+                    output_bound(program(), dialogue.size()), dialogue);
+    expect_unharmed(run(path(), dialogue, {.timeout = 5s, .close_output_after = 0}),
+                    output_bound(program(), dialogue.size()), dialogue);
 }
 
 // Checks that a run whose output could not be written ended with status 1
@@ -350,7 +353,8 @@ TEST_P(memory, a_line_of_1_gib_needs_no_more_than_a_short_one)
 {
     const long short_kib = peak_kib(line_of("", "1\n", 2));
     const long long_kib = peak_kib(line_of("", "1234567890", std::size_t{1} << 30));
-    std::printf("%s: peak %ld KiB on a short dialogue, %ld KiB on a 1 GiB line\n", program().c_str(), short_kib, long_kib);
+    std::printf("%s: peak %ld KiB on a short dialogue, %ld KiB on a 1 GiB line\n", program().c_str(), short_kib,
+                long_kib);
     RecordProperty("short_kib", std::to_string(short_kib));
     RecordProperty("long_kib", std::to_string(long_kib));
     EXPECT_LE(long_kib - short_kib, 1024);

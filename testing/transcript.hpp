@@ -40,7 +40,7 @@ inline std::string case_name(const ::testing::TestParamInfo<transcript_case>& in
 }  // namespace testing_support
 
 // Runs every case of the table against the program that the build names.
-#define TRANSCRIPT_TESTS(program, cases)                                                                  \
-    using testing_support::transcript;                                                                    \
+#define TRANSCRIPT_TESTS(program, cases)                                                                           \
+    using testing_support::transcript;                                                                             \
     INSTANTIATE_TEST_SUITE_P(program, transcript, ::testing::ValuesIn(testing_support::bind(PROGRAM_PATH, cases)), \
                              testing_support::case_name)

@@ -28,7 +28,8 @@ std::string inactive_title(const std::string& path) { return title("(Inactive " 
 
 // On the terminal every line break arrives as CR LF.
 const std::string ask_sides = "introduci 3 numeri interi non negativi \r\n";
-const std::string right_triangle = "i 3 numeri interi introdotti POSSONO essere le misure \r\n di un triangolo rettangolo";
+const std::string right_triangle =
+    "i 3 numeri interi introdotti POSSONO essere le misure \r\n di un triangolo rettangolo";
 
 TEST(window, runs_under_its_path_and_stays_until_a_key)
 {
@@ -43,9 +44,11 @@ TEST(window, runs_under_its_path_and_stays_until_a_key)
     EXPECT_EQ(program.modes(), modes) << "the terminal is not in line mode while the program reads";
 
     // Echoed as typed; Backspace takes the 6 off the screen and off the line.
-    program.type("3 4 6\x7f" "5\r");
+    program.type("3 4 6\x7f"
+                 "5\r");
     ASSERT_TRUE(program.read_until(inactive_title(cornercheck))) << escaped(program.screen());
-    const std::string screen = title(cornercheck) + ask_sides + "3 4 6\b \b5\r\n" + right_triangle + inactive_title(cornercheck);
+    const std::string screen =
+        title(cornercheck) + ask_sides + "3 4 6\b \b5\r\n" + right_triangle + inactive_title(cornercheck);
     EXPECT_EQ(escaped(program.screen()), escaped(screen));
 
     EXPECT_FALSE(program.wait_exit(300ms)) << "the window closed without a key";

@@ -41,7 +41,10 @@ std::string windows_path(const std::string& path)
     return name;
 }
 
-std::string program(const std::string& name) { return windows_path(std::string(WINDOWS_PROGRAMS) + "/" + name + ".exe"); }
+std::string program(const std::string& name)
+{
+    return windows_path(std::string(WINDOWS_PROGRAMS) + "/" + name + ".exe");
+}
 std::string test_program(const std::string& name)
 {
     return windows_path(std::string(WINDOWS_TEST_PROGRAMS) + "/" + name + ".exe");
@@ -71,10 +74,10 @@ std::string visible(const std::string& screen)
 // Waits until Wine's console has taken the terminal, which it does once the
 // program runs: keys typed before that would be edited by the terminal. Keys
 // put into the console's input by console_keys need no wait.
-#define ASSERT_CONSOLE_READY(run)                                                               \
-    do {                                                                                        \
-        ASSERT_STARTED(run);                                                                    \
-        ASSERT_TRUE((run).wait_for_raw_mode(start_time)) << "Wine's console did not start";     \
+#define ASSERT_CONSOLE_READY(run)                                                           \
+    do {                                                                                    \
+        ASSERT_STARTED(run);                                                                \
+        ASSERT_TRUE((run).wait_for_raw_mode(start_time)) << "Wine's console did not start"; \
     } while (false)
 
 // Runs a program under Wine on the terminal; with `keys`, through
@@ -105,7 +108,8 @@ TEST(wine_window, runs_under_its_path_and_stays_until_a_key)
     EXPECT_EQ(run.screen().find(title(flatprice)), 0u) << escaped(run.screen());
 
     // Backspace takes the 9 back: the size is 1000.
-    run.type("1009\x7f" "0\r");
+    run.type("1009\x7f"
+             "0\r");
     ASSERT_TRUE(run.read_until("Inserisci la distanza dal mare dell'appartamento in m")) << escaped(run.screen());
     run.type("200\r");
     ASSERT_TRUE(run.read_until(inactive_title(flatprice))) << escaped(run.screen());
@@ -114,7 +118,8 @@ TEST(wine_window, runs_under_its_path_and_stays_until_a_key)
     const std::size_t price_at = screen.find(price);
     ASSERT_NE(price_at, std::string::npos) << escaped(screen);
     EXPECT_EQ(visible(screen.substr(price_at)), price) << "the inactive title does not follow the last text";
-    EXPECT_EQ(visible(screen), first + "\r\r\n1000\r\r\nInserisci la distanza dal mare dell'appartamento in m\r\r\n200\r\r\n" + price);
+    EXPECT_EQ(visible(screen),
+              first + "\r\r\n1000\r\r\nInserisci la distanza dal mare dell'appartamento in m\r\r\n200\r\r\n" + price);
 
     EXPECT_FALSE(run.wait_exit(500ms)) << "the window closed without a key";
     run.type("x");
@@ -126,7 +131,8 @@ TEST(wine_window, runs_under_its_path_and_stays_until_a_key)
 // lacks show as they are.
 TEST(wine_window, title_shows_any_letter_of_the_path)
 {
-    const std::filesystem::path folder = std::filesystem::path(WINDOWS_PROGRAMS).parent_path() / "quaderno \u03A9 \u65E5";
+    const std::filesystem::path folder =
+        std::filesystem::path(WINDOWS_PROGRAMS).parent_path() / "quaderno \u03A9 \u65E5";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::string(WINDOWS_PROGRAMS) + "/boxkind.exe", folder / "boxkind.exe",
                                std::filesystem::copy_options::overwrite_existing);
@@ -274,8 +280,14 @@ TEST_P(wine_ctrl_z, ends_the_input_on_a_console)
 
 const ctrl_z_case ctrl_z_cases[] = {
     {"after_the_last_number", "3 4 5\x1a\r", right_triangle},
-    {"after_two_numbers", "3 4\x1a\r" "5\r", rejected},
-    {"alone_on_a_line", "3 4\r\x1a\r" "5\r", rejected},
+    {"after_two_numbers",
+     "3 4\x1a\r"
+     "5\r",
+     rejected},
+    {"alone_on_a_line",
+     "3 4\r\x1a\r"
+     "5\r",
+     rejected},
 };
 
 std::string ctrl_z_name(const ::testing::TestParamInfo<ctrl_z_case>& info) { return info.param.name; }
@@ -293,7 +305,8 @@ TEST(wine_window, dos_program_has_no_title_and_ends_at_once)
     ASSERT_TRUE(run.wait_exit(10s)) << "the program waited after its last text";
     EXPECT_EQ(run.exit_status(), 0);
     EXPECT_EQ(run.screen().find("\x1b]"), std::string::npos) << escaped(run.screen());
-    EXPECT_TRUE(visible(run.screen()).ends_with("l'ipotenusa del triangolo rettangolo e' 5.000000")) << escaped(run.screen());
+    EXPECT_TRUE(visible(run.screen()).ends_with("l'ipotenusa del triangolo rettangolo e' 5.000000"))
+        << escaped(run.screen());
 }
 
 // Typed on the console, written to a pipe: the output is the dialogue alone,

@@ -19,7 +19,6 @@ int main(void)
         printf("Introduci un altro numero.\nIntroduci 0 per terminare \n");
         if (scanf("%hd", &num) != 1) num = 0;
     }
-    printf("La differenza tra la somma dei numeri pari e dispari inseriti \xE8: %d \n",
-           (int16_t)(sompari - somdisp));
+    printf("La differenza tra la somma dei numeri pari e dispari inseriti \xE8: %d \n", (int16_t)(sompari - somdisp));
     return 0;
 }

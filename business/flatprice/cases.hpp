@@ -14,7 +14,10 @@ using enum quaderno::case_kind;
 const std::string asks = "Inserisci la grandezza dell'appartamento in mq \n"
                          "Inserisci la distanza dal mare dell'appartamento in m \n";
 
-inline std::string price(const std::string& euros) { return asks + "Il prezzo dell'appartamento \xE8 di " + euros + " \x80"; }
+inline std::string price(const std::string& euros)
+{
+    return asks + "Il prezzo dell'appartamento \xE8 di " + euros + " \x80";
+}
 
 const dialogue_case cases[] = {
     {"distance_0_is_near_band", "100\n0\n", price("90000")},

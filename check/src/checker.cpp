@@ -41,8 +41,10 @@ bool check_program(const exercise& exercise, const std::vector<std::string>& com
                    summary& summary, std::string& error)
 {
     summary.exercise = std::string(exercise.name);
-    if (exercise.kind == exercise_kind::hiddenpick && !play_hiddenpick(command, options, summary.results, error)) return false;
-    if (exercise.kind == exercise_kind::guessback && !play_guessback(command, options, summary.results, error)) return false;
+    if (exercise.kind == exercise_kind::hiddenpick && !play_hiddenpick(command, options, summary.results, error))
+        return false;
+    if (exercise.kind == exercise_kind::guessback && !play_guessback(command, options, summary.results, error))
+        return false;
     const bool run_cases = exercise.kind == exercise_kind::dialogue || options.exact;
     for (const quaderno::dialogue_case& c : exercise.cases) {
         if (c.kind == quaderno::case_kind::runtime || !run_cases) continue;

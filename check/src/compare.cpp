@@ -73,7 +73,10 @@ namespace {
 
 std::size_t first_difference(const std::string& a, const std::string& b)
 {
-    return static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin()).first - a.begin());
+    return static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin())
+            .first -
+        a.begin());
 }
 
 std::size_t line_of(const std::string& text, std::size_t at)
@@ -82,12 +85,14 @@ std::size_t line_of(const std::string& text, std::size_t at)
 }
 
 bool is_number_part(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
-bool is_word_part(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80; }
+bool is_word_part(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+}
 
 // Returns the run of characters around `at` for which `part` holds, starting
 // where the run that holds `at` (or ends just before it) starts.
-template <class Part>
-std::string token_at(const std::string& text, std::size_t at, Part part)
+template <class Part> std::string token_at(const std::string& text, std::size_t at, Part part)
 {
     std::size_t start = at;
     while (start > 0 && part(text[start - 1])) --start;
@@ -121,11 +126,15 @@ std::string describe(const std::string& expected, const std::string& received, s
         return "c'è uno spazio in più alla fine della riga " + line;
     if (e == '\n' && !more_received) return "manca l'a capo alla fine della riga " + line;
     if (r == '\n' && !more_expected) return "c'è un a capo in più alla fine della riga " + line;
-    if (!more_received) return "il programma ha finito prima: manca " + rest_of_line(expected, at) + " alla riga " + line;
+    if (!more_received)
+        return "il programma ha finito prima: manca " + rest_of_line(expected, at) + " alla riga " + line;
     if (!more_expected) return "il programma ha scritto di più: " + rest_of_line(received, at) + " dopo la fine";
-    if (e == '\n') return "la riga " + line + " dovrebbe finire qui, il programma ha scritto ancora " + rest_of_line(received, at);
-    if (r == '\n') return "il programma ha finito la riga " + line + " troppo presto: manca " + rest_of_line(expected, at);
-    if (r == '\t') return "c'è una tabulazione alla riga " + line + " dove ci si aspettava " + quoted(std::string(1, e));
+    if (e == '\n')
+        return "la riga " + line + " dovrebbe finire qui, il programma ha scritto ancora " + rest_of_line(received, at);
+    if (r == '\n')
+        return "il programma ha finito la riga " + line + " troppo presto: manca " + rest_of_line(expected, at);
+    if (r == '\t')
+        return "c'è una tabulazione alla riga " + line + " dove ci si aspettava " + quoted(std::string(1, e));
     // A number or a word that differs is shown whole, as it was written.
     const auto part = [](char c) { return is_number_part(c) || is_word_part(c); };
     if (part(e) && part(r)) {
@@ -134,7 +143,8 @@ std::string describe(const std::string& expected, const std::string& received, s
         const bool numbers = std::all_of(wrote.begin(), wrote.end(), is_number_part) &&
                              std::all_of(wanted.begin(), wanted.end(), is_number_part);
         if (numbers) return "il programma ha scritto " + wrote + ", ci si aspettava " + wanted;
-        return "il programma ha scritto " + quoted(wrote) + ", ci si aspettava " + quoted(wanted) + " alla riga " + line;
+        return "il programma ha scritto " + quoted(wrote) + ", ci si aspettava " + quoted(wanted) + " alla riga " +
+               line;
     }
     return "alla riga " + line + " ci si aspettava " + quoted(std::string(1, e)) + ", il programma ha scritto " +
            quoted(std::string(1, r));
@@ -154,9 +164,10 @@ comparison compare(const std::string& expected, const std::string& received, boo
     if (strict) {
         allowances would;
         if (as_exercise_bytes(received, would) == expected) {
-            result.verdict = would.utf8 && would.crlf ? "lettere accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi"
-                             : would.utf8          ? "lettere accentate in UTF-8: con --strict non sono ammesse"
-                                                   : "a capo CR LF: con --strict non sono ammessi";
+            result.verdict = would.utf8 && would.crlf
+                                 ? "lettere accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi"
+                             : would.utf8 ? "lettere accentate in UTF-8: con --strict non sono ammesse"
+                                          : "a capo CR LF: con --strict non sono ammessi";
         }
     }
     return result;

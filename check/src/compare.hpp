@@ -16,10 +16,10 @@ struct allowances {
 
 struct comparison {
     bool same = false;
-    allowances used;        // what had to be allowed for the texts to agree
-    std::string received;   // what the program wrote, in the exercise's bytes where allowed
-    std::size_t at = 0;     // where the first difference is, in both texts
-    std::string verdict;    // one line in Italian; empty when the texts agree
+    allowances used;       // what had to be allowed for the texts to agree
+    std::string received;  // what the program wrote, in the exercise's bytes where allowed
+    std::size_t at = 0;    // where the first difference is, in both texts
+    std::string verdict;   // one line in Italian; empty when the texts agree
 };
 
 // Compares `received` with the `expected` bytes (Windows-1252, LF); with

@@ -39,8 +39,7 @@ std::string without_titles(const std::string& text)
 // fault found.
 class game {
 public:
-    game(std::string name, const options& options, case_result& result)
-        : options_(options), result_(result)
+    game(std::string name, const options& options, case_result& result) : options_(options), result_(result)
     {
         result_ = {};
         result_.name = std::move(name);
@@ -57,8 +56,8 @@ public:
     std::optional<std::string> turn()
     {
         std::string text;
-        const os::read_end end = program_->read(text, os::clock::now() + options_.limits.timeout,
-                                                options_.limits.output_limit, turn_quiet);
+        const os::read_end end =
+            program_->read(text, os::clock::now() + options_.limits.timeout, options_.limits.output_limit, turn_quiet);
         text = without_titles(text);
         allowances shown;
         const std::string readable = options_.strict ? text : as_exercise_bytes(text, shown);
@@ -114,9 +113,12 @@ public:
         rest = without_titles(rest);
         bool killed = false;
         const os::ending ending = program_->finish(os::clock::now() + options_.limits.timeout, killed);
-        if (!rest.empty()) failed("il programma ha scritto ancora " + std::string("«") + visible(rest) + "» dopo la fine del gioco");
-        else if (killed) failed("il programma non è finito dopo la fine del gioco");
-        else if (ending.crashed) failed("il programma è terminato con un errore (" + os::crash_name(ending.code) + ")");
+        if (!rest.empty())
+            failed("il programma ha scritto ancora " + std::string("«") + visible(rest) + "» dopo la fine del gioco");
+        else if (killed)
+            failed("il programma non è finito dopo la fine del gioco");
+        else if (ending.crashed)
+            failed("il programma è terminato con un errore (" + os::crash_name(ending.code) + ")");
         result_.passed = result_.verdict.empty();
         result_.compared.used = used_;
     }
@@ -135,7 +137,8 @@ private:
     {
         bool killed = false;
         const os::ending ending = program_->finish(os::clock::now() + options_.limits.timeout, killed);
-        if (ending.crashed) return failed("il programma è terminato con un errore (" + os::crash_name(ending.code) + ")");
+        if (ending.crashed)
+            return failed("il programma è terminato con un errore (" + os::crash_name(ending.code) + ")");
         return failed("il programma è finito prima della fine del gioco");
     }
 
@@ -203,8 +206,9 @@ bool hiddenpick_game(const std::vector<std::string>& command, const options& opt
             // The right guess, or a text that is wrong: compared with the
             // text of the exercise that it starts like.
             const bool starts_like_hint = text->starts_with("Il numero");
-            const std::string expected =
-                !starts_like_hint ? found_text : text->find("minore") != std::string::npos ? lower + ask : higher + ask;
+            const std::string expected = !starts_like_hint                           ? found_text
+                                         : text->find("minore") != std::string::npos ? lower + ask
+                                                                                     : higher + ask;
             if (!g.expect(*text, expected)) return g.abandon(), true;
             g.finish();
             return true;
@@ -224,7 +228,8 @@ bool play_hiddenpick(const std::vector<std::string>& command, const options& opt
     results.emplace_back();
     if (!hiddenpick_game(command, options, "partita_a_metà", {}, results.back(), error)) return false;
     results.emplace_back();
-    return hiddenpick_game(command, options, "partita_con_numeri_fuori_da_1_a_100", {0, 101, -5}, results.back(), error);
+    return hiddenpick_game(command, options, "partita_con_numeri_fuori_da_1_a_100", {0, 101, -5}, results.back(),
+                           error);
 }
 
 bool play_guessback(const std::vector<std::string>& command, const options& options, std::vector<case_result>& results,

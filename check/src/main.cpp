@@ -77,7 +77,8 @@ int main(int argc, char** argv)
         } else if (option == "--timeout" || option == "--junit") {
             if (i + 1 == count) return usage_error(std::string(option) + " vuole un valore");
             const std::string value = words[++i];
-            if (option == "--junit") junit = value;
+            if (option == "--junit")
+                junit = value;
             else if (!parse_seconds(value, options.limits.timeout))
                 return usage_error("--timeout vuole dei secondi maggiori di zero, non " + value);
         } else {

@@ -198,7 +198,8 @@ clock::duration process::processor_time()
     for (int i = 3; i <= 15 && fields >> field; ++i)
         if (i >= 14) ticks += std::stoll(field);
     const long per_second = sysconf(_SC_CLK_TCK);
-    return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(static_cast<double>(ticks) / static_cast<double>(per_second)));
+    return std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(ticks) / static_cast<double>(per_second)));
 }
 
 ending process::finish(clock::time_point until, bool& killed)
@@ -215,8 +216,7 @@ ending process::finish(clock::time_point until, bool& killed)
         if (clock::now() >= until) {
             kill(-s.pid, SIGKILL);
             killed = true;
-            while (waitpid(s.pid, &s.status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(s.pid, &s.status, 0) < 0 && errno == EINTR) {}
             s.reaped = true;
             break;
         }

@@ -50,7 +50,8 @@ std::wstring wide(const std::string& text, UINT code_page = CP_UTF8)
 
 std::string narrow(const std::wstring& text)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
     return out;
@@ -130,8 +131,8 @@ std::unique_ptr<process> process::start(const std::vector<std::string>& command,
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE child_input = nullptr;
     HANDLE child_output = nullptr;
-    HANDLE child_errors = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                      OPEN_EXISTING, 0, nullptr);
+    HANDLE child_errors =
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
     const auto fail = [&] {
         error = last_error();
         close_handle(child_input);
@@ -237,7 +238,9 @@ clock::duration process::processor_time()
 {
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(state_->process, &created, &exited, &kernel, &user)) return clock::duration::zero();
-    const auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
     // FILETIME counts 100-nanosecond units.
     return std::chrono::duration_cast<clock::duration>(std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100));
 }

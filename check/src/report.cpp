@@ -24,7 +24,8 @@ constexpr const char* dim = "2";
 // Returns how many characters the UTF-8 text shows.
 std::size_t width(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Returns the lines of `text` up to line `last` (counting from 1), each with
@@ -57,7 +58,8 @@ constexpr std::size_t longest_line = 200;
 // cut short when it is too long to read.
 std::string shown(const std::string& line)
 {
-    if (line.size() > longest_line) return visible(line.substr(0, longest_line)) + "… (" + std::to_string(line.size()) + " caratteri)";
+    if (line.size() > longest_line)
+        return visible(line.substr(0, longest_line)) + "… (" + std::to_string(line.size()) + " caratteri)";
     return visible(line) + (line.ends_with('\n') ? "" : "⌁");
 }
 
@@ -87,14 +89,19 @@ void write_difference(std::ostream& out, const case_result& r, const painter& pa
     const std::string& expected = r.expected;
     const std::string& received = r.compared.received;
     const std::size_t at = std::min(r.compared.at, expected.size());
-    const std::size_t line = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+    const std::size_t line = static_cast<std::size_t>(std::count(
+                                 expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                             1;
     const std::vector<std::string> wanted = lines_until(expected, line);
     const std::vector<std::string> got = lines_until(received, line);
-    out << "    uscita (" << "↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n";
+    out << "    uscita ("
+        << "↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n";
     for (std::size_t i = 0; i < std::max(wanted.size(), got.size()); ++i) {
         const std::string number = std::to_string(i + 1);
-        out << "      atteso   " << number << " │ " << (i < wanted.size() ? shown(wanted[i]) : paint("(niente)", dim)) << "\n";
-        out << "      ricevuto " << number << " │ " << (i < got.size() ? shown(got[i]) : paint("(niente)", dim)) << "\n";
+        out << "      atteso   " << number << " │ " << (i < wanted.size() ? shown(wanted[i]) : paint("(niente)", dim))
+            << "\n";
+        out << "      ricevuto " << number << " │ " << (i < got.size() ? shown(got[i]) : paint("(niente)", dim))
+            << "\n";
     }
     const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t first = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
@@ -121,8 +128,10 @@ std::string xml_escaped(const std::string& text)
 
 void write_details(std::ostream& out, const case_result& r, const painter& paint)
 {
-    if (!r.played.empty()) out << "    partita:\n" << r.played;
-    else if (r.passed) write_dialogue(out, r);
+    if (!r.played.empty())
+        out << "    partita:\n" << r.played;
+    else if (r.passed)
+        write_dialogue(out, r);
     // A game that failed on a text, rather than on how it went, shows the difference.
     if (!r.passed && (r.played.empty() || !r.expected.empty())) write_difference(out, r, paint);
     if (!r.passed) out << "    " << paint("⇒ " + r.verdict, bold) << "\n";
@@ -144,8 +153,8 @@ void write_report(std::ostream& out, const summary& summary, bool colour, bool v
         if (!r.passed || verbose) write_details(out, r, paint);
     }
     const auto total = summary.results.size();
-    const std::string tally = std::to_string(passed) + (total == 1 ? " caso su " : " casi su ") + std::to_string(total) +
-                              (total == 1 ? " superato" : " superati");
+    const std::string tally = std::to_string(passed) + (total == 1 ? " caso su " : " casi su ") +
+                              std::to_string(total) + (total == 1 ? " superato" : " superati");
     out << "\n" << paint(tally, passed == static_cast<int>(total) ? green : red);
     if (const auto left_out = summary.left_out.size(); left_out > 0)
         out << "; " << left_out << (left_out == 1 ? " caso dipende" : " casi dipendono")
@@ -156,7 +165,8 @@ void write_report(std::ostream& out, const summary& summary, bool colour, bool v
 
 void write_junit(std::ostream& out, const summary& summary)
 {
-    const auto failures = std::count_if(summary.results.begin(), summary.results.end(), [](const case_result& r) { return !r.passed; });
+    const auto failures =
+        std::count_if(summary.results.begin(), summary.results.end(), [](const case_result& r) { return !r.passed; });
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<testsuites>\n"
         << "  <testsuite name=\"" << xml_escaped(summary.exercise) << "\" tests=\""
@@ -164,7 +174,8 @@ void write_junit(std::ostream& out, const summary& summary)
         << summary.left_out.size() << "\">\n";
     const painter plain{false};
     for (const case_result& r : summary.results) {
-        out << "    <testcase classname=\"" << xml_escaped(summary.exercise) << "\" name=\"" << xml_escaped(r.name) << "\"";
+        out << "    <testcase classname=\"" << xml_escaped(summary.exercise) << "\" name=\"" << xml_escaped(r.name)
+            << "\"";
         if (r.passed) {
             out << "/>\n";
             continue;

@@ -17,8 +17,8 @@ run_end why_still_running(os::process& program, const run_limits& limits)
     const auto used = program.processor_time();
     program.close_input();
     std::string after;
-    const os::read_end end = program.read(after, os::clock::now() + input_grace, limits.output_limit,
-                                          std::chrono::milliseconds(1));
+    const os::read_end end =
+        program.read(after, os::clock::now() + input_grace, limits.output_limit, std::chrono::milliseconds(1));
     if (end == os::read_end::closed || !after.empty()) return run_end::waits_for_input;
     const bool computing = program.processor_time() > used || used * 2 >= limits.timeout;
     return computing ? run_end::loops : run_end::stuck;
@@ -48,8 +48,10 @@ bool run_case(const std::vector<std::string>& command, const std::string& input,
     }
     // Its output closed: it has ended, or is about to.
     const os::ending ending = program->finish(until, killed);
-    if (killed) result.end = run_end::stuck;  // it closed its output but did not end
-    else if (ending.crashed) result.end = run_end::crashed;
+    if (killed)
+        result.end = run_end::stuck;  // it closed its output but did not end
+    else if (ending.crashed)
+        result.end = run_end::crashed;
     result.code = ending.code;
     return true;
 }

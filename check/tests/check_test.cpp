@@ -30,8 +30,8 @@ checked run_checker(const std::vector<std::string>& arguments)
     options.arguments = arguments;
     options.timeout = 120s;
     options.no_input = true;
-    const testing_support::run_result run =
-        testing_support::run_streaming(CHECKER, [](char*, std::size_t) { return std::size_t{0}; }, options);
+    const testing_support::run_result run = testing_support::run_streaming(
+        CHECKER, [](char*, std::size_t) { return std::size_t{0}; }, options);
     return {run.exit_status, run.output + run.errors};
 }
 
@@ -90,20 +90,45 @@ const fixture_case fixture_cases[] = {
     {"right_in_c", {}, "longside", "longside_ok", 0, "7 casi su 7 superati"},
     {"right_in_c_with_the_16_bit_pc", {"--all"}, "longside", "longside_ok", 0, "9 casi su 9 superati"},
     // The PC's compiler did float arithmetic in double; today's does not.
-    {"float_arithmetic", {}, "longside", "longside_in_float", 0,
+    {"float_arithmetic",
+     {},
+     "longside",
+     "longside_in_float",
+     0,
      "7 casi su 7 superati; 2 casi dipendono dall'aritmetica del PC a 16 bit"},
-    {"float_arithmetic_with_the_16_bit_pc", {"--all"}, "longside", "longside_in_float", 1,
+    {"float_arithmetic_with_the_16_bit_pc",
+     {"--all"},
+     "longside",
+     "longside_in_float",
+     1,
      "⇒ il programma ha scritto 14142135765.441353, ci si aspettava 14142135623.730951\n"},
     {"missing_blank", {}, "longside", "longside_missing_blank", 1, "⇒ manca uno spazio alla fine della riga 1\n"},
-    {"rounding_one_digit_off", {}, "longside", "longside_truncates", 1,
+    {"rounding_one_digit_off",
+     {},
+     "longside",
+     "longside_truncates",
+     1,
      "⇒ il programma ha scritto 1.414213, ci si aspettava 1.414214\n"},
-    {"wrong_verdict", {}, "boxkind", "boxkind_wrong_verdict", 1,
+    {"wrong_verdict",
+     {},
+     "boxkind",
+     "boxkind_wrong_verdict",
+     1,
      "⇒ il programma ha scritto «SOLIDO», ci si aspettava «CUBO» alla riga 2\n"},
     {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "✓ point (ammesso: lettere accentate in UTF-8)\n"},
-    {"utf8_under_strict", {"--strict"}, "boxkind", "boxkind_utf8", 1,
+    {"utf8_under_strict",
+     {"--strict"},
+     "boxkind",
+     "boxkind_utf8",
+     1,
      "⇒ lettere accentate in UTF-8: con --strict non sono ammesse\n"},
     {"crlf_is_allowed", {}, "boxkind", "boxkind_crlf", 0, "✓ point (ammesso: a capo CR LF)\n"},
-    {"crlf_under_strict", {"--strict"}, "boxkind", "boxkind_crlf", 1, "⇒ a capo CR LF: con --strict non sono ammessi\n"},
+    {"crlf_under_strict",
+     {"--strict"},
+     "boxkind",
+     "boxkind_crlf",
+     1,
+     "⇒ a capo CR LF: con --strict non sono ammessi\n"},
     {"asks_for_more", quick, "longside", "longside_asks_for_more", 1,
      "⇒ il programma aspetta ancora input dopo la fine dei dati\n"},
     {"never_reads", quick, "longside", "longside_never_reads", 1,
@@ -111,15 +136,32 @@ const fixture_case fixture_cases[] = {
     {"hangs", quick, "longside", "longside_hangs", 1,
      "⇒ il programma non è finito entro il tempo limite: forse un ciclo infinito\n"},
     {"crashes", {}, "longside", "longside_crashes", 1, "⇒ il programma è terminato con un errore (segnale 11)\n"},
-    {"floods", {}, "longside", "longside_floods", 1, "⇒ il programma ha scritto più di 1 MiB: forse un ciclo infinito\n"},
+    {"floods",
+     {},
+     "longside",
+     "longside_floods",
+     1,
+     "⇒ il programma ha scritto più di 1 MiB: forse un ciclo infinito\n"},
     {"hiddenpick_right_in_c", {}, "hiddenpick", "hiddenpick_ok", 0, "2 casi su 2 superati"},
-    {"hiddenpick_contradicts_itself", {}, "hiddenpick", "hiddenpick_lies", 1,
+    {"hiddenpick_contradicts_itself",
+     {},
+     "hiddenpick",
+     "hiddenpick_lies",
+     1,
      "⇒ il programma si contraddice: ha detto «minore» per 100, ma il numero è tra 1 e 100\n"},
-    {"hiddenpick_miscounts", {}, "hiddenpick", "hiddenpick_miscounts", 1,
+    {"hiddenpick_miscounts",
+     {},
+     "hiddenpick",
+     "hiddenpick_miscounts",
+     1,
      "⇒ il programma ha scritto 4, ci si aspettava 3\n"},
     {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ full_game\n"},
     {"guessback_right_in_c", {}, "guessback", "guessback_ok", 0, "1 caso su 1 superato"},
-    {"guessback_out_of_range", {}, "guessback", "guessback_out_of_range", 1,
+    {"guessback_out_of_range",
+     {},
+     "guessback",
+     "guessback_out_of_range",
+     1,
      "⇒ il programma ha proposto 11, che non è tra 1 e 10\n"},
 };
 
@@ -138,7 +180,9 @@ TEST(report, shows_the_input_and_both_outputs_up_to_the_first_difference)
         "    uscita (↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n"
         "      atteso   1 │ introduci la misura del primo cateto del triangolo rettangolo·↵\n"
         "      ricevuto 1 │ introduci la misura del primo cateto del triangolo rettangolo↵\n"
-        "      " + std::string(74, ' ') + "^\n"
+        "      " +
+        std::string(74, ' ') +
+        "^\n"
         "    prima differenza: riga 1, colonna 62\n"
         "    ⇒ manca uno spazio alla fine della riga 1\n";
     EXPECT_NE(run.report.find(expected_case), std::string::npos) << run.report;
@@ -152,12 +196,14 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     EXPECT_EQ(run.status, 1);
     std::ifstream in(file);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"7\" skipped=\"2\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"7\" skipped=\"2\">"), std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"legs_3_4\">\n      <failure message=\"manca uno spazio "
                        "alla fine della riga 1\">"),
               std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"large_legs\">\n      <skipped message="), std::string::npos)
+    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"large_legs\">\n      <skipped message="),
+              std::string::npos)
         << xml;
     std::remove(file.c_str());
 }
@@ -180,8 +226,9 @@ TEST(student_program, is_ended_with_what_it_started)
     std::remove(ids_file.c_str());
     const checked run = run_checker({"--timeout", "0.5", "longside", fixture("longside_leaves_a_child"), ids_file});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("⇒ il programma è finito, ma un processo che ha avviato tiene ancora aperta la sua uscita\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.report.find("⇒ il programma è finito, ma un processo che ha avviato tiene ancora aperta la sua uscita\n"),
+        std::string::npos)
         << run.report;
     std::ifstream ids(ids_file);
     int children = 0;
@@ -204,8 +251,8 @@ TEST(student_program, may_be_a_script_run_by_its_interpreter)
 TEST(report, is_coloured_on_a_terminal_unless_no_color_is_set)
 {
     for (const char* setting : {"NO_COLOR=", "NO_COLOR=1"}) {
-        testing_support::pty_program checker(CHECKER, {.arguments = {"boxkind", fixture("boxkind_utf8")},
-                                                       .environment = {setting}});
+        testing_support::pty_program checker(
+            CHECKER, {.arguments = {"boxkind", fixture("boxkind_utf8")}, .environment = {setting}});
         if (checker.no_pty()) GTEST_SKIP() << "no pseudo-terminal";
         ASSERT_EQ(checker.error(), "");
         ASSERT_TRUE(checker.wait_exit(std::chrono::seconds(60))) << checker.screen();
@@ -235,12 +282,15 @@ TEST_P(usage, is_an_error_of_one_line_and_status_2)
 }
 
 const usage_case usage_cases[] = {
-    {"unknown_exercise", {"boxkinds", "/bin/true"},
+    {"unknown_exercise",
+     {"boxkinds", "/bin/true"},
      "quaderno-check: esercizio sconosciuto: boxkinds (esercizi: longside, midspot, cornercheck, boxkind, twinscan, "
      "upcheck, evenodd, hiddenpick, guessback, flatprice, stockorder)\n"},
-    {"program_that_cannot_start", {"boxkind", "/nonexistent/a.out"},
+    {"program_that_cannot_start",
+     {"boxkind", "/nonexistent/a.out"},
      "quaderno-check: impossibile avviare /nonexistent/a.out: No such file or directory\n"},
-    {"bad_timeout", {"--timeout", "0", "boxkind", "/bin/true"},
+    {"bad_timeout",
+     {"--timeout", "0", "boxkind", "/bin/true"},
      "quaderno-check: --timeout vuole dei secondi maggiori di zero, non 0\n"},
 };
 
@@ -261,7 +311,8 @@ std::optional<windows_checker> windows_edition()
     const std::string fields = setting;
     const std::size_t first = fields.find('|');
     const std::size_t second = fields.find('|', first + 1);
-    return windows_checker{fields.substr(0, first), fields.substr(first + 1, second - first - 1), fields.substr(second + 1)};
+    return windows_checker{fields.substr(0, first), fields.substr(first + 1, second - first - 1),
+                           fields.substr(second + 1)};
 }
 
 checked run_windows_checker(const windows_checker& windows, std::vector<std::string> arguments)
@@ -272,8 +323,8 @@ checked run_windows_checker(const windows_checker& windows, std::vector<std::str
     options.arguments = arguments;
     options.timeout = 300s;
     options.no_input = true;
-    const testing_support::run_result run =
-        testing_support::run_streaming(windows.launcher, [](char*, std::size_t) { return std::size_t{0}; }, options);
+    const testing_support::run_result run = testing_support::run_streaming(
+        windows.launcher, [](char*, std::size_t) { return std::size_t{0}; }, options);
     // The report is text, with Windows line breaks.
     std::string report = run.output + run.errors;
     std::erase(report, '\r');
@@ -299,8 +350,7 @@ TEST(windows, reports_a_wrong_program)
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const checked run = run_windows_checker(*windows, {"twinscan", windows->programs + "/upcheck.exe"});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("⇒ il programma ha scritto «I», ci si aspettava «NON» alla riga 2\n"),
-              std::string::npos)
+    EXPECT_NE(run.report.find("⇒ il programma ha scritto «I», ci si aspettava «NON» alla riga 2\n"), std::string::npos)
         << run.report;
 }
 

@@ -20,14 +20,16 @@ struct big_uint {
 };
 
 // Sets x to value.
-void assign(big_uint& x, std::uint64_t value) {
+void assign(big_uint& x, std::uint64_t value)
+{
     x.limbs[0] = static_cast<std::uint32_t>(value);
     x.limbs[1] = static_cast<std::uint32_t>(value >> 32);
     x.size = x.limbs[1] != 0 ? 2 : (x.limbs[0] != 0 ? 1 : 0);
 }
 
 // Sets x to x * factor + addend.
-void multiply_add(big_uint& x, std::uint32_t factor, std::uint32_t addend) {
+void multiply_add(big_uint& x, std::uint32_t factor, std::uint32_t addend)
+{
     std::uint64_t carry = addend;
     for (std::size_t i = 0; i < x.size; ++i) {
         const std::uint64_t product = std::uint64_t{x.limbs[i]} * factor + carry;
@@ -41,7 +43,8 @@ void multiply_add(big_uint& x, std::uint32_t factor, std::uint32_t addend) {
 }
 
 // Sets x to x * 5^power, thirteen factors of five at a time.
-void multiply_pow5(big_uint& x, std::uint32_t power) {
+void multiply_pow5(big_uint& x, std::uint32_t power)
+{
     constexpr std::uint32_t five_to_13 = 1220703125;
     for (; power >= 13; power -= 13) {
         multiply_add(x, five_to_13, 0);
@@ -54,7 +57,8 @@ void multiply_pow5(big_uint& x, std::uint32_t power) {
 }
 
 // Sets x to x * 2^bits.
-void shift_left(big_uint& x, std::uint32_t bits) {
+void shift_left(big_uint& x, std::uint32_t bits)
+{
     if (x.size == 0) {
         return;
     }
@@ -64,8 +68,7 @@ void shift_left(big_uint& x, std::uint32_t bits) {
     assert(x.size + words + (top != 0 ? 1 : 0) <= big_uint::capacity);
     // Walks down so that every limb is read before it is overwritten.
     for (std::size_t i = x.size; i-- > 0;) {
-        const std::uint32_t from_below =
-            (rest != 0 && i > 0) ? x.limbs[i - 1] >> (32 - rest) : 0;
+        const std::uint32_t from_below = (rest != 0 && i > 0) ? x.limbs[i - 1] >> (32 - rest) : 0;
         x.limbs[i + words] = (x.limbs[i] << rest) | from_below;
     }
     for (std::size_t i = 0; i < words; ++i) {
@@ -78,7 +81,8 @@ void shift_left(big_uint& x, std::uint32_t bits) {
 }
 
 // Returns -1, 0 or 1 as a is less than, equal to or greater than b.
-int compare(const big_uint& a, const big_uint& b) {
+int compare(const big_uint& a, const big_uint& b)
+{
     if (a.size != b.size) {
         return a.size < b.size ? -1 : 1;
     }
@@ -91,7 +95,8 @@ int compare(const big_uint& a, const big_uint& b) {
 }
 
 // Divides x by divisor in place and returns the remainder.
-std::uint32_t divide_small(big_uint& x, std::uint32_t divisor) {
+std::uint32_t divide_small(big_uint& x, std::uint32_t divisor)
+{
     std::uint64_t remainder = 0;
     for (std::size_t i = x.size; i-- > 0;) {
         const std::uint64_t current = (remainder << 32) | x.limbs[i];
@@ -129,13 +134,13 @@ struct scaled_input {
 // Returns the sign of input - midpoint, where the midpoint lies halfway
 // between float ordinals `ordinal` and `ordinal + 1`; a truncated input equal
 // to it counts as greater.
-int compare_with_midpoint(const scaled_input& input, std::uint32_t ordinal) {
+int compare_with_midpoint(const scaled_input& input, std::uint32_t ordinal)
+{
     // Ordinal u is m * 2^e with e = -149 for subnormals, so the midpoint
     // above it is (2m + 1) * 2^(e - 1). Ordinal 0x7F7FFFFF gives 2^128 - 2^103.
     const std::uint32_t biased = ordinal >> 23;
     const std::uint32_t mantissa = biased == 0 ? ordinal : (ordinal & 0x7FFFFFu) | 0x800000u;
-    const std::int32_t binary_exponent =
-        biased == 0 ? -149 : static_cast<std::int32_t>(biased) - 150;
+    const std::int32_t binary_exponent = biased == 0 ? -149 : static_cast<std::int32_t>(biased) - 150;
 
     big_uint left = input.scaled_digits;
     big_uint right = input.pow5_divisor;
@@ -152,7 +157,8 @@ int compare_with_midpoint(const scaled_input& input, std::uint32_t ordinal) {
 
 // Returns the ordinal of the float nearest to the input, starting from a
 // candidate that is at most a few ordinals away; ties go to the even ordinal.
-std::uint32_t settle(const scaled_input& input, std::uint32_t ordinal) {
+std::uint32_t settle(const scaled_input& input, std::uint32_t ordinal)
+{
     for (;;) {
         if (ordinal < infinity_ordinal) {
             const int above = compare_with_midpoint(input, ordinal);
@@ -173,7 +179,8 @@ std::uint32_t settle(const scaled_input& input, std::uint32_t ordinal) {
 }
 
 // Returns x * 10^power, rounded a few times over: only good as a first guess.
-double scale_by_pow10(double x, std::int32_t power) {
+double scale_by_pow10(double x, std::int32_t power)
+{
     for (; power > max_exact_pow10; power -= max_exact_pow10) {
         x *= exact_pow10[max_exact_pow10];
     }
@@ -184,7 +191,8 @@ double scale_by_pow10(double x, std::int32_t power) {
 }
 
 // Returns the leading min(count, 19) digits as an integer.
-std::uint64_t leading_digits(const std::uint8_t* digits, std::int32_t count) {
+std::uint64_t leading_digits(const std::uint8_t* digits, std::int32_t count)
+{
     std::uint64_t value = 0;
     for (std::int32_t i = 0; i < count && i < 19; ++i) {
         value = value * 10 + digits[i];
@@ -194,7 +202,8 @@ std::uint64_t leading_digits(const std::uint8_t* digits, std::int32_t count) {
 
 // Returns whether d sits exactly halfway between two adjacent normal floats,
 // where rounding it to float may differ from rounding the decimal it came from.
-bool is_float_midpoint(double d) {
+bool is_float_midpoint(double d)
+{
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
     constexpr std::uint64_t below_float_precision = (std::uint64_t{1} << 29) - 1;
     return (bits & below_float_precision) == (std::uint64_t{1} << 28);
@@ -202,7 +211,8 @@ bool is_float_midpoint(double d) {
 
 // Stores the float nearest to digits * 10^exponent10 in result and returns
 // true when one double operation settles it, false when the slow path must.
-bool try_fast_path(std::uint64_t digits, std::int32_t exponent10, float& result) {
+bool try_fast_path(std::uint64_t digits, std::int32_t exponent10, float& result)
+{
     if (digits >= two_to_53 || exponent10 < -max_exact_pow10 || exponent10 > max_exact_pow10) {
         return false;
     }
@@ -219,8 +229,8 @@ bool try_fast_path(std::uint64_t digits, std::int32_t exponent10, float& result)
 
 // Returns the float ordinal of the magnitude of digits * 10^exponent10, with
 // exponent10 already known to give a value between 10^-46 and 10^39.
-std::uint32_t slow_path(const std::uint8_t* digits, std::int32_t count, std::int32_t exponent10,
-                        bool truncated) {
+std::uint32_t slow_path(const std::uint8_t* digits, std::int32_t count, std::int32_t exponent10, bool truncated)
+{
     scaled_input input;
     input.exponent10 = exponent10;
     input.truncated = truncated;
@@ -242,22 +252,22 @@ std::uint32_t slow_path(const std::uint8_t* digits, std::int32_t count, std::int
     }
 
     const std::int32_t leading = count < 19 ? count : 19;
-    const double guess = scale_by_pow10(static_cast<double>(leading_digits(digits, count)),
-                                        exponent10 + count - leading);
+    const double guess =
+        scale_by_pow10(static_cast<double>(leading_digits(digits, count)), exponent10 + count - leading);
     return settle(input, std::bit_cast<std::uint32_t>(static_cast<float>(guess)));
 }
 
 // ---------------------------------------------------------------------------
 // Double to fixed text
 
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
 
 }  // namespace
 
-char* digits_before(std::uint64_t value, char* end) {
+char* digits_before(std::uint64_t value, char* end)
+{
     while (value >= 100) {
         const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
@@ -277,7 +287,8 @@ char* digits_before(std::uint64_t value, char* end) {
 namespace {
 
 // Writes value in decimal without leading zeros and returns the length.
-std::size_t write_u64(std::uint64_t value, char* out) {
+std::size_t write_u64(std::uint64_t value, char* out)
+{
     char buffer[20];
     const char* first = digits_before(value, buffer + sizeof buffer);
     const auto length = static_cast<std::size_t>(buffer + sizeof buffer - first);
@@ -286,7 +297,8 @@ std::size_t write_u64(std::uint64_t value, char* out) {
 }
 
 // Writes value, below 10^(2 * pairs), as exactly 2 * pairs digits with leading zeros.
-void write_padded(std::uint32_t value, std::size_t pairs, char* out) {
+void write_padded(std::uint32_t value, std::size_t pairs, char* out)
+{
     for (std::size_t i = pairs; i-- > 0;) {
         const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
@@ -296,7 +308,8 @@ void write_padded(std::uint32_t value, std::size_t pairs, char* out) {
 }
 
 // Writes millionths as "integer.ffffff" and returns the length.
-std::size_t write_millionths(unsigned __int128 millionths, char* out) {
+std::size_t write_millionths(unsigned __int128 millionths, char* out)
+{
     std::uint64_t integer = 0;
     std::uint32_t fraction = 0;
     // Keeps the common case in 64-bit arithmetic; the integer part always fits
@@ -316,7 +329,8 @@ std::size_t write_millionths(unsigned __int128 millionths, char* out) {
 }
 
 // Writes mantissa * 2^exponent in decimal and returns the length.
-std::size_t write_big_integer(std::uint64_t mantissa, std::uint32_t exponent, char* out) {
+std::size_t write_big_integer(std::uint64_t mantissa, std::uint32_t exponent, char* out)
+{
     big_uint value;
     assign(value, mantissa);
     shift_left(value, exponent);
@@ -339,7 +353,8 @@ std::size_t write_big_integer(std::uint64_t mantissa, std::uint32_t exponent, ch
 }
 
 // Returns round(mantissa * 10^6 / 2^shift) with ties to even, for shift >= 1.
-unsigned __int128 millionths_of(std::uint64_t mantissa, std::uint32_t shift) {
+unsigned __int128 millionths_of(std::uint64_t mantissa, std::uint32_t shift)
+{
     // mantissa * 10^6 is below 2^73, so from shift 75 on the result is below
     // a quarter and rounds to zero.
     if (shift >= 75) {
@@ -357,7 +372,8 @@ unsigned __int128 millionths_of(std::uint64_t mantissa, std::uint32_t shift) {
 
 }  // namespace
 
-float to_float(const decimal& number) {
+float to_float(const decimal& number)
+{
     const float zero = number.negative ? -0.0f : 0.0f;
     constexpr float positive_infinity = std::numeric_limits<float>::infinity();
     const float infinity = number.negative ? -positive_infinity : positive_infinity;
@@ -402,7 +418,8 @@ float to_float(const decimal& number) {
     return std::bit_cast<float>(ordinal | sign);
 }
 
-std::size_t format_fixed6(double value, char* out) {
+std::size_t format_fixed6(double value, char* out)
+{
     const auto bits = std::bit_cast<std::uint64_t>(value);
     std::size_t length = 0;
     if ((bits >> 63) != 0) {
@@ -419,8 +436,7 @@ std::size_t format_fixed6(double value, char* out) {
     const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
     const std::int32_t exponent = biased == 0 ? -1074 : static_cast<std::int32_t>(biased) - 1075;
     if (exponent < 0) {
-        const unsigned __int128 millionths =
-            millionths_of(mantissa, static_cast<std::uint32_t>(-exponent));
+        const unsigned __int128 millionths = millionths_of(mantissa, static_cast<std::uint32_t>(-exponent));
         return length + write_millionths(millionths, out + length);
     }
     // An integer: below 2^64 it is printed directly, above through the big path.

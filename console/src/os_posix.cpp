@@ -51,15 +51,15 @@ bool contains_utf8(const char* name)
 }
 
 bool sigpipe_ignored = false;
-termios saved_modes;                       // the terminal's modes before the window waits
-termios one_key_modes;                     // while it waits: one key, unseen
-volatile std::sig_atomic_t waiting = 0;    // whether the one-key modes belong on the terminal
+termios saved_modes;                     // the terminal's modes before the window waits
+termios one_key_modes;                   // while it waits: one key, unseen
+volatile std::sig_atomic_t waiting = 0;  // whether the one-key modes belong on the terminal
 
 void restore_modes() { tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes); }
 
 void catch_signal(int signal_number, void (*handler)(int), int flags)
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigaction(signal_number, &action, nullptr);
@@ -100,7 +100,7 @@ constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // ignored, as the process was asked.
 void catch_unless_ignored(int signal_number, void (*handler)(int), int flags = 0)
 {
-    struct sigaction previous{};
+    struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
         catch_signal(signal_number, handler, flags);
 }

@@ -55,9 +55,9 @@ HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 struct raw_input {
     bool asked = false;
     bool console = false;
-    bool ended = false;        // nothing more will come
-    bool held_cr = false;      // a CR that ended the last read, waiting for its LF
-    bool after_high = false;   // the last UTF-16 unit began a surrogate pair
+    bool ended = false;       // nothing more will come
+    bool held_cr = false;     // a CR that ended the last read, waiting for its LF
+    bool after_high = false;  // the last UTF-16 unit began a surrogate pair
 };
 raw_input in;
 
@@ -210,7 +210,8 @@ bool write_console(const unsigned char* data, std::size_t size)
             wide[i] = static_cast<wchar_t>(code == 0 && data[i] != 0 ? 0xFFFD : code);
         }
         DWORD sent = 0;
-        if (WriteConsoleW(output(), wide, static_cast<DWORD>(part), &sent, nullptr) == 0) return reader_gone(GetLastError());
+        if (WriteConsoleW(output(), wide, static_cast<DWORD>(part), &sent, nullptr) == 0)
+            return reader_gone(GetLastError());
         data += part;
         size -= part;
     }
@@ -220,11 +221,15 @@ bool write_console(const unsigned char* data, std::size_t size)
 bool is_modifier(WORD key)
 {
     switch (key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LWIN: case VK_RWIN:
-    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-        return true;
-    default:
-        return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL: return true;
+    default: return false;
     }
 }
 
@@ -304,8 +309,8 @@ std::size_t program_path(char* out, std::size_t size)
     wchar_t wide[32768];
     const DWORD length = GetModuleFileNameW(nullptr, wide, 32768);
     if (length == 0 || length >= 32768) return 0;
-    const int written = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), out,
-                                            static_cast<int>(size), nullptr, nullptr);
+    const int written =
+        WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), out, static_cast<int>(size), nullptr, nullptr);
     return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 

@@ -22,8 +22,10 @@ bool gone = false;  // the reader went away: what is written is dropped
 sink output_kind()
 {
     if (kind == sink::unknown) {
-        if (!os::output_is_terminal()) kind = sink::stream;
-        else kind = os::locale_is_utf8() ? sink::utf8_terminal : sink::terminal;
+        if (!os::output_is_terminal())
+            kind = sink::stream;
+        else
+            kind = os::locale_is_utf8() ? sink::utf8_terminal : sink::terminal;
         output.stream = kind == sink::stream;
     }
     return kind;
@@ -58,8 +60,10 @@ void flush_output()
 {
     const auto used = static_cast<std::size_t>(output.next - buffer);
     if (used == 0) return;
-    if (output_kind() == sink::utf8_terminal) send_as_utf8(buffer, used);
-    else send(buffer, used);
+    if (output_kind() == sink::utf8_terminal)
+        send_as_utf8(buffer, used);
+    else
+        send(buffer, used);
     output.next = buffer;
 }
 

@@ -68,7 +68,8 @@ void discard_line(source& s)
     if (!s.line_open) return;
     s.line_open = false;
     while (peek(s) >= 0) {
-        const auto* newline = static_cast<const unsigned char*>(std::memchr(s.next, '\n', static_cast<std::size_t>(s.end - s.next)));
+        const auto* newline =
+            static_cast<const unsigned char*>(std::memchr(s.next, '\n', static_cast<std::size_t>(s.end - s.next)));
         if (newline != nullptr) {
             s.next = newline + 1;
             return;

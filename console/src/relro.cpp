@@ -30,9 +30,6 @@ int protect_relro(dl_phdr_info* program, std::size_t, void*)
 }
 
 // Before every other constructor: the relocations are all applied by then.
-[[gnu::constructor(101)]] void protect_relocated_data()
-{
-    dl_iterate_phdr(protect_relro, nullptr);
-}
+[[gnu::constructor(101)]] void protect_relocated_data() { dl_iterate_phdr(protect_relro, nullptr); }
 
 }  // namespace

@@ -77,8 +77,7 @@ outcome scan_integer_anywhere(source& in, std::uint32_t& value)
 
 // Reads an integer into a 16-bit or 32-bit destination as
 // scan_integer_anywhere does.
-template <class T>
-outcome read_integer(source& in, T& value)
+template <class T> outcome read_integer(source& in, T& value)
 {
     in.line_open = true;
     std::uint32_t magnitude = 0;

@@ -42,11 +42,11 @@ TEST(cp1252, every_defined_byte_round_trips)
 
 TEST(cp1252, letters_of_the_dialogues_become_utf8)
 {
-    EXPECT_EQ(to_utf8("\xE8"), "\xC3\xA8");        // è
-    EXPECT_EQ(to_utf8("\xE9"), "\xC3\xA9");        // é
-    EXPECT_EQ(to_utf8("\xE0"), "\xC3\xA0");        // à
-    EXPECT_EQ(to_utf8("\x80"), "\xE2\x82\xAC");    // €
-    EXPECT_EQ(to_utf8("\x81"), "\xEF\xBF\xBD");    // undefined: the replacement character
+    EXPECT_EQ(to_utf8("\xE8"), "\xC3\xA8");      // è
+    EXPECT_EQ(to_utf8("\xE9"), "\xC3\xA9");      // é
+    EXPECT_EQ(to_utf8("\xE0"), "\xC3\xA0");      // à
+    EXPECT_EQ(to_utf8("\x80"), "\xE2\x82\xAC");  // €
+    EXPECT_EQ(to_utf8("\x81"), "\xEF\xBF\xBD");  // undefined: the replacement character
 }
 
 TEST(cp1252, broken_or_foreign_utf8_becomes_question_marks)
@@ -55,16 +55,16 @@ TEST(cp1252, broken_or_foreign_utf8_becomes_question_marks)
         const char* utf8;
         const char* expected;
     } cases[] = {
-        {"\xC3", ""},                    // a letter still to come
-        {"\xC3x", "?x"},                 // a lead byte with no continuation
-        {"\xA8", "?"},                   // a continuation with no lead
-        {"\xC0\xAF", "??"},              // an overlong form
-        {"\xE0\x80\xAF", "?"},           // an overlong three-byte form
-        {"\xED\xA0\x80", "?"},           // a surrogate
-        {"\xF0\x9F\x98\x80", "?"},       // a letter Windows-1252 lacks
-        {"\xC5\x8B", "?"},               // another one
+        {"\xC3", ""},               // a letter still to come
+        {"\xC3x", "?x"},            // a lead byte with no continuation
+        {"\xA8", "?"},              // a continuation with no lead
+        {"\xC0\xAF", "??"},         // an overlong form
+        {"\xE0\x80\xAF", "?"},      // an overlong three-byte form
+        {"\xED\xA0\x80", "?"},      // a surrogate
+        {"\xF0\x9F\x98\x80", "?"},  // a letter Windows-1252 lacks
+        {"\xC5\x8B", "?"},          // another one
         {"\xFF", "?"},
-        {"\xE2\x82\xAC 5", "\x80 5"},    // € typed before a number
+        {"\xE2\x82\xAC 5", "\x80 5"},  // € typed before a number
     };
     for (const auto& c : cases) EXPECT_EQ(from_utf8(c.utf8), c.expected) << c.utf8;
 }

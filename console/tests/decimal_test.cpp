@@ -24,7 +24,8 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 // Reads "[-]digits[.digits][e[-]digits]" into a decimal the way the console's
 // reader does: leading zeros skipped, at most max_digits kept, the rest
 // folded into the exponent and the truncated bit.
-decimal parse(std::string_view text) {
+decimal parse(std::string_view text)
+{
     decimal number;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
@@ -68,7 +69,8 @@ decimal parse(std::string_view text) {
 std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // Compares floats bit for bit, so that -0 differs from +0, with readable output.
-::testing::AssertionResult same_float(std::string_view text, float actual, float expected) {
+::testing::AssertionResult same_float(std::string_view text, float actual, float expected)
+{
     if (bits_of(actual) == bits_of(expected)) {
         return ::testing::AssertionSuccess();
     }
@@ -84,7 +86,8 @@ struct float_case {
 };
 
 // Each text is also fed to strtof, so a wrong expectation shows up as well as a wrong result.
-void check_table(const float_case* cases, std::size_t size) {
+void check_table(const float_case* cases, std::size_t size)
+{
     for (std::size_t i = 0; i < size; ++i) {
         const float_case& c = cases[i];
         EXPECT_TRUE(same_float(c.text, to_float(parse(c.text)), c.expected));
@@ -92,25 +95,19 @@ void check_table(const float_case* cases, std::size_t size) {
     }
 }
 
-TEST(to_float, ordinary_values_and_rounding_near_one) {
+TEST(to_float, ordinary_values_and_rounding_near_one)
+{
     static constexpr float_case cases[] = {
-        {"0.1", 0x1.99999ap-4f},
-        {"123456.789", 0x1.e240cap+16f},
-        {"123456.7", 0x1.e240b4p+16f},
-        {"1.00000005", 0x1p+0f},
-        {"1.0000001", 0x1.000002p+0f},
-        {"2.00000001", 0x1p+1f},
-        {"16777217", 0x1p+24f},
-        {"16777218", 0x1.000002p+24f},
-        {"16777219", 0x1.000004p+24f},
-        {"-0.1", -0x1.99999ap-4f},
-        {"0.000123e+4", 0x1.3ae148p+0f},
-        {"1e10", 1e10f},
+        {"0.1", 0x1.99999ap-4f},   {"123456.789", 0x1.e240cap+16f}, {"123456.7", 0x1.e240b4p+16f},
+        {"1.00000005", 0x1p+0f},   {"1.0000001", 0x1.000002p+0f},   {"2.00000001", 0x1p+1f},
+        {"16777217", 0x1p+24f},    {"16777218", 0x1.000002p+24f},   {"16777219", 0x1.000004p+24f},
+        {"-0.1", -0x1.99999ap-4f}, {"0.000123e+4", 0x1.3ae148p+0f}, {"1e10", 1e10f},
     };
     check_table(cases, std::size(cases));
 }
 
-TEST(to_float, exact_ties_go_to_the_even_neighbour) {
+TEST(to_float, exact_ties_go_to_the_even_neighbour)
+{
     static constexpr float_case cases[] = {
         // 1 + 2^-24: halfway from 1 (even) up to 1 + 2^-23.
         {"1.000000059604644775390625", 0x1p+0f},
@@ -121,7 +118,8 @@ TEST(to_float, exact_ties_go_to_the_even_neighbour) {
     check_table(cases, std::size(cases));
 }
 
-TEST(to_float, never_rounds_twice) {
+TEST(to_float, never_rounds_twice)
+{
     static constexpr float_case cases[] = {
         // Just above 1 + 2^-24; the nearest double is the midpoint itself,
         // which then rounds to the even float 1.
@@ -136,7 +134,8 @@ TEST(to_float, never_rounds_twice) {
     check_table(cases, std::size(cases));
 }
 
-TEST(to_float, subnormals_and_underflow) {
+TEST(to_float, subnormals_and_underflow)
+{
     static constexpr float_case cases[] = {
         {"1e-46", 0.0f},
         {"-1e-46", -0.0f},
@@ -144,27 +143,36 @@ TEST(to_float, subnormals_and_underflow) {
         {"1.4e-45", 0x1p-149f},
         {"9.99e-46", 0x1p-149f},
         // 2^-150 exactly: halfway between 0 (even) and 2^-149.
-        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-"
+         "46",
          0.0f},
-        {"7.006492321624085354618647916449580656401309709382578858785341419448955413429303007433190941810607910156251e-46",
+        {"7.006492321624085354618647916449580656401309709382578858785341419448955413429303007433190941810607910156251e-"
+         "46",
          0x1p-149f},
-        {"7.006492321624085354618647916449580656401309709382578858785341419448955413429303007433190941810607910156249e-46",
+        {"7.006492321624085354618647916449580656401309709382578858785341419448955413429303007433190941810607910156249e-"
+         "46",
          0.0f},
         // 3 * 2^-150 exactly: halfway between 2^-149 (odd) and 2^-148.
-        {"2.101947696487225606385594374934874196920392912814773657635602425834686624028790902229957282543182373046875e-45",
+        {"2.101947696487225606385594374934874196920392912814773657635602425834686624028790902229957282543182373046875e-"
+         "45",
          0x1p-148f},
         {"1.1754942e-38", 0x1.fffffcp-127f},
         // Halfway between the largest subnormal and the smallest normal.
-        {"1.1754942807573642917278829910357665133228589927589904276829631184250030649651730385585324256680905818939208984375e-38",
+        {"1."
+         "1754942807573642917278829910357665133228589927589904276829631184250030649651730385585324256680905818939208984"
+         "375e-38",
          0x1p-126f},
-        {"1.1754942807573642917278829910357665133228589927589904276829631184250030649651730385585324256680905818939208984374e-38",
+        {"1."
+         "1754942807573642917278829910357665133228589927589904276829631184250030649651730385585324256680905818939208984"
+         "374e-38",
          0x1.fffffcp-127f},
         {"1.1754943508222875079687365372222456778186655567720875215087517062784172594547271728515625e-38", 0x1p-126f},
     };
     check_table(cases, std::size(cases));
 }
 
-TEST(to_float, overflow_threshold) {
+TEST(to_float, overflow_threshold)
+{
     static constexpr float_case cases[] = {
         {"3.4028235e38", 0x1.fffffep+127f},
         {"3.4028236e38", inf},
@@ -178,16 +186,20 @@ TEST(to_float, overflow_threshold) {
     check_table(cases, std::size(cases));
 }
 
-TEST(to_float, zero_keeps_its_sign) {
+TEST(to_float, zero_keeps_its_sign)
+{
     static constexpr float_case cases[] = {
-        {"0", 0.0f}, {"-0", -0.0f}, {"0.000e5", 0.0f}, {"-0.0e-400", -0.0f},
+        {"0", 0.0f},
+        {"-0", -0.0f},
+        {"0.000e5", 0.0f},
+        {"-0.0e-400", -0.0f},
     };
     check_table(cases, std::size(cases));
 }
 
 // Builds a decimal from a digit string and an exponent without going through text.
-decimal make(std::string_view digits, std::int64_t exponent, bool truncated = false,
-             bool negative = false) {
+decimal make(std::string_view digits, std::int64_t exponent, bool truncated = false, bool negative = false)
+{
     decimal number;
     for (char c : digits) {
         number.digits[number.count++] = static_cast<std::uint8_t>(c - '0');
@@ -198,7 +210,8 @@ decimal make(std::string_view digits, std::int64_t exponent, bool truncated = fa
     return number;
 }
 
-TEST(to_float, extreme_exponents_finish_at_once) {
+TEST(to_float, extreme_exponents_finish_at_once)
+{
     const std::string many_nines(decimal::max_digits, '9');
     constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
@@ -226,7 +239,8 @@ TEST(to_float, extreme_exponents_finish_at_once) {
     }
 }
 
-TEST(to_float, truncated_bit_breaks_a_tie_at_full_length) {
+TEST(to_float, truncated_bit_breaks_a_tie_at_full_length)
+{
     // Exact midpoints padded with zeros to all 120 kept digits: only the
     // truncated bit says whether the dropped tail lifts them off the tie.
     const auto padded = [](std::string digits) {
@@ -258,7 +272,8 @@ TEST(to_float, truncated_bit_breaks_a_tie_at_full_length) {
 // Returns a random decimal text: a sign, `length` digits with a point
 // somewhere, and an exponent that puts the leading digit at a decade drawn
 // from [low, high].
-std::string random_decimal(std::mt19937& random, int length, int low, int high) {
+std::string random_decimal(std::mt19937& random, int length, int low, int high)
+{
     std::string text;
     if (random() % 2 == 0) {
         text += '-';
@@ -278,11 +293,13 @@ std::string random_decimal(std::mt19937& random, int length, int low, int high) 
     return text;
 }
 
-void expect_matches_strtof(const std::string& text) {
+void expect_matches_strtof(const std::string& text)
+{
     EXPECT_TRUE(same_float(text, to_float(parse(text)), std::strtof(text.c_str(), nullptr)));
 }
 
-TEST(to_float_sweep, short_random_decimals_match_strtof) {
+TEST(to_float_sweep, short_random_decimals_match_strtof)
+{
     std::mt19937 random(20240601);
     for (int i = 0; i < 200000; ++i) {
         const int length = std::uniform_int_distribution<int>(1, 20)(random);
@@ -293,7 +310,8 @@ TEST(to_float_sweep, short_random_decimals_match_strtof) {
     }
 }
 
-TEST(to_float_sweep, long_random_decimals_match_strtof) {
+TEST(to_float_sweep, long_random_decimals_match_strtof)
+{
     std::mt19937 random(7);
     for (int i = 0; i < 20000; ++i) {
         const int length = std::uniform_int_distribution<int>(20, 800)(random);
@@ -307,7 +325,8 @@ TEST(to_float_sweep, long_random_decimals_match_strtof) {
 
 // Returns the exact decimal digits of the midpoint above a float ordinal,
 // printed from the double that holds it exactly, as "d.ddd...e±x".
-std::string midpoint_text(std::uint32_t ordinal) {
+std::string midpoint_text(std::uint32_t ordinal)
+{
     const double low = std::bit_cast<float>(ordinal);
     const double high = std::bit_cast<float>(ordinal + 1);
     const double midpoint = ordinal == 0x7F7FFFFF ? 0x1.fffffe8p+127 : (low + high) / 2;
@@ -323,7 +342,8 @@ std::string midpoint_text(std::uint32_t ordinal) {
     return text.substr(0, end) + text.substr(e);
 }
 
-TEST(to_float_sweep, decimals_at_and_around_float_midpoints_match_strtof) {
+TEST(to_float_sweep, decimals_at_and_around_float_midpoints_match_strtof)
+{
     // Exact midpoints, midpoints cut short, and midpoints with a far-away
     // non-zero digit appended (up to ~800 digits) probe every rounding decision.
     std::mt19937 random(99);
@@ -348,19 +368,22 @@ TEST(to_float_sweep, decimals_at_and_around_float_midpoints_match_strtof) {
     }
 }
 
-std::string fixed6(double value) {
+std::string fixed6(double value)
+{
     char out[fixed6_capacity];
     const std::size_t length = format_fixed6(value, out);
     return std::string(out, length);
 }
 
-std::string snprintf_fixed6(double value) {
+std::string snprintf_fixed6(double value)
+{
     char out[fixed6_capacity + 16];
     const int length = std::snprintf(out, sizeof out, "%.6f", value);
     return std::string(out, static_cast<std::size_t>(length));
 }
 
-TEST(format_fixed6, known_values) {
+TEST(format_fixed6, known_values)
+{
     struct {
         double value;
         const char* expected;
@@ -386,10 +409,11 @@ TEST(format_fixed6, known_values) {
         {18446744073709551616.0, "18446744073709551616.000000"},
         {1e22, "10000000000000000000000.000000"},
         {1e23, "99999999999999991611392.000000"},
-        {DBL_MAX,
-         "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817154045895351"
-         "43824642343213268894641827684675467035375169860499105765512820762454900903893289440758685084551339423045832369032"
-         "22948165808559332123348274797826204144723168738177180919299881250404026184124858368.000000"},
+        {DBL_MAX, "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781"
+                  "7154045895351"
+                  "4382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942"
+                  "3045832369032"
+                  "22948165808559332123348274797826204144723168738177180919299881250404026184124858368.000000"},
         {std::numeric_limits<double>::infinity(), "inf"},
         {-std::numeric_limits<double>::infinity(), "-inf"},
         {std::numeric_limits<double>::quiet_NaN(), "nan"},
@@ -403,8 +427,8 @@ TEST(format_fixed6, known_values) {
 }
 
 // Runs `count` values from `draw` through both formatters.
-template <typename Draw>
-void sweep_fixed6(int count, Draw draw) {
+template <typename Draw> void sweep_fixed6(int count, Draw draw)
+{
     std::mt19937_64 random(12345);
     for (int i = 0; i < count; ++i) {
         const double value = draw(random);
@@ -412,18 +436,21 @@ void sweep_fixed6(int count, Draw draw) {
     }
 }
 
-TEST(format_fixed6_sweep, every_kind_of_double_matches_snprintf) {
+TEST(format_fixed6_sweep, every_kind_of_double_matches_snprintf)
+{
     sweep_fixed6(100000, [](std::mt19937_64& random) { return std::bit_cast<double>(random()); });
 }
 
-TEST(format_fixed6_sweep, ordinary_magnitudes_match_snprintf) {
+TEST(format_fixed6_sweep, ordinary_magnitudes_match_snprintf)
+{
     sweep_fixed6(300000, [](std::mt19937_64& random) {
         const double unit = std::uniform_real_distribution<double>(-1.0, 1.0)(random);
         return unit * std::pow(10.0, static_cast<double>(random() % 21) - 8.0);
     });
 }
 
-TEST(format_fixed6_sweep, ties_on_the_seventh_decimal_match_snprintf) {
+TEST(format_fixed6_sweep, ties_on_the_seventh_decimal_match_snprintf)
+{
     // Only odd multiples of 1/128 sit exactly halfway between two millionths.
     sweep_fixed6(100000, [](std::mt19937_64& random) {
         const auto odd = static_cast<double>((random() % (std::uint64_t{1} << 50)) | 1);
@@ -431,7 +458,8 @@ TEST(format_fixed6_sweep, ties_on_the_seventh_decimal_match_snprintf) {
     });
 }
 
-TEST(format_fixed6_sweep, floats_widened_to_double_match_snprintf) {
+TEST(format_fixed6_sweep, floats_widened_to_double_match_snprintf)
+{
     sweep_fixed6(100000, [](std::mt19937_64& random) {
         const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
         return static_cast<double>(value);

@@ -18,9 +18,12 @@ std::string bytes_of(const format& f)
     std::string text;
     for (std::size_t i = 0; i < f.count; ++i) {
         const piece& p = f.pieces[i];
-        if (p.kind == piece_kind::text) text.append(f.literal + p.begin, p.length);
-        else if (p.kind == piece_kind::byte) text += static_cast<char>(p.byte);
-        else text += '%';
+        if (p.kind == piece_kind::text)
+            text.append(f.literal + p.begin, p.length);
+        else if (p.kind == piece_kind::byte)
+            text += static_cast<char>(p.byte);
+        else
+            text += '%';
     }
     return text;
 }

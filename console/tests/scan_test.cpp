@@ -1,7 +1,7 @@
 // Reading: what each conversion stores, what it leaves pending, and the
 // walker's rules for blanks, failure, discarding and the end of input.
-#include "pending.hpp"
 #include "scan.hpp"
+#include "pending.hpp"
 
 #include <console/console.hpp>
 
@@ -19,15 +19,13 @@ namespace {
 std::string rest(const source& s) { return {s.next, s.end}; }
 
 // Reads one value of type T with `fmt` from `input`, starting from `sentinel`.
-template <class T>
-struct one_read {
+template <class T> struct one_read {
     int result;
     T value;
     std::string pending;
 };
 
-template <class T>
-one_read<T> read_one(const std::string& input, const scan_format<T>& fmt, T sentinel)
+template <class T> one_read<T> read_one(const std::string& input, const scan_format<T>& fmt, T sentinel)
 {
     source s = string_source(input.data(), input.size());
     T value = sentinel;
@@ -53,15 +51,15 @@ TEST(scan_int, stores_low_16_bits_and_leaves_the_rest_pending)
         {"-32768", 1, -32768, ""},
         {"-32769", 1, 32767, ""},
         {"32768", 1, -32768, ""},
-        {"4294967297", 1, 1, ""},               // the magnitude wraps modulo 2^32 first
+        {"4294967297", 1, 1, ""},  // the magnitude wraps modulo 2^32 first
         {"123456789012345678901234567890", 1, 2770, ""},
         {"+5x", 1, 5, "x"},
-        {" \t\r\n\v\f 12 13", 1, 12, " 13"},    // leading white space of every kind
+        {" \t\r\n\v\f 12 13", 1, 12, " 13"},  // leading white space of every kind
         {"0005", 1, 5, ""},
         {"1,5", 1, 1, ",5"},
         {"1.5", 1, 1, ".5"},
-        {"x1", 0, 7, "x1"},                     // the failing byte stays pending
-        {"-x", 0, 7, "x"},                      // the sign before it is taken
+        {"x1", 0, 7, "x1"},  // the failing byte stays pending
+        {"-x", 0, 7, "x"},   // the sign before it is taken
         {"+-1", 0, 7, "-1"},
         {"- 1", 0, 7, " 1"},
         {"", -1, 7, ""},
@@ -105,28 +103,28 @@ struct real_case {
 TEST(scan_float, stores_the_nearest_float_and_stops_where_the_number_does)
 {
     const real_case cases[] = {
-        {"0.1\n", 1, 0x1.99999ap-4f, "\n"},          // nearest float, not 0.1
+        {"0.1\n", 1, 0x1.99999ap-4f, "\n"},  // nearest float, not 0.1
         {"123456.789", 1, 123456.7890625f, ""},
         {"123456.7", 1, 123456.703125f, ""},
         {"1.00000005", 1, 1.0f, ""},
         {"1.0000001", 1, 0x1.000002p+0f, ""},
         {"2.00000001", 1, 2.0f, ""},
-        {"16777217", 1, 16777216.0f, ""},             // tie to even, downwards
-        {"16777219", 1, 16777220.0f, ""},             // tie to even, upwards
+        {"16777217", 1, 16777216.0f, ""},  // tie to even, downwards
+        {"16777219", 1, 16777220.0f, ""},  // tie to even, upwards
         {"-2.5", 1, -2.5f, ""},
         {"+.5", 1, 0.5f, ""},
         {"5.", 1, 5.0f, ""},
         {"1e3", 1, 1000.0f, ""},
         {"1E-2x", 1, 0.01f, "x"},
         {"2.5e+1", 1, 25.0f, ""},
-        {"1e", 1, 1.0f, ""},                          // an exponent marker without digits is taken
+        {"1e", 1, 1.0f, ""},  // an exponent marker without digits is taken
         {"1e+x", 1, 1.0f, "x"},
-        {"1,5", 1, 1.0f, ",5"},                       // a comma ends the number
+        {"1,5", 1, 1.0f, ",5"},  // a comma ends the number
         {"1.2.3", 1, 1.2f, ".3"},
         {"000.000125", 1, 0.000125f, ""},
         {"1e39", 1, INFINITY, ""},
         {"1e-50", 1, 0.0f, ""},
-        {".\n", 0, 7.0f, "\n"},                       // a point without a digit stores nothing
+        {".\n", 0, 7.0f, "\n"},  // a point without a digit stores nothing
         {"-.x", 0, 7.0f, "x"},
         {"+\n", 0, 7.0f, "\n"},
         {"e5", 0, 7.0f, "e5"},
@@ -196,8 +194,7 @@ TEST(scan_format, input_ending_midway_returns_what_was_stored)
 }
 
 // Runs `fmt` once over the source, ignoring what it stores.
-template <class T>
-int read_into(source& s, const scan_format<T>& fmt)
+template <class T> int read_into(source& s, const scan_format<T>& fmt)
 {
     T value{};
     void* const targets[] = {&value};
@@ -222,8 +219,10 @@ TEST(discard, drops_the_rest_of_the_current_line_only)
     };
     for (const case_t& c : cases) {
         source s = string_source(c.input.data(), c.input.size());
-        if (c.read_char) read_into<char>(s, "%c");
-        else read_into<std::int16_t>(s, "%d");
+        if (c.read_char)
+            read_into<char>(s, "%c");
+        else
+            read_into<std::int16_t>(s, "%d");
         discard_line(s);
         EXPECT_EQ(rest(s), c.pending_after_discard) << c.name;
         discard_line(s);  // a second discard has nothing left to drop
@@ -299,7 +298,9 @@ TEST(scan_int, a_number_read_whole_matches_it_read_byte_by_byte)
                         void* const whole_target[] = {&from_whole};
                         void* const bytes_target[] = {&from_bytes};
                         const scan_format<std::uint32_t> fmt("%lu");
-                        ASSERT_EQ(scan_from(whole, fmt.parsed, whole_target), scan_from(bytes.s, fmt.parsed, bytes_target)) << text;
+                        ASSERT_EQ(scan_from(whole, fmt.parsed, whole_target),
+                                  scan_from(bytes.s, fmt.parsed, bytes_target))
+                            << text;
                         ASSERT_EQ(from_whole, from_bytes) << text;
                         ASSERT_EQ(rest(whole), rest(bytes.s) + bytes.text.substr(bytes.given)) << text;
                         ASSERT_EQ(whole.line_open, bytes.s.line_open) << text;

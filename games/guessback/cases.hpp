@@ -20,7 +20,8 @@ const std::string accepted = "Numero esatto!!!";
 const dialogue_case cases[] = {
     {"maximum_1_always_proposes_1", "1\nn\nn\ns\n",
      ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted},
-    {"maximum_257_works_as_1", "257\nn\ns\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted, pc_16_bit},
+    {"maximum_257_works_as_1", "257\nn\ns\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted,
+     pc_16_bit},
     {"end_of_input_at_the_maximum", "", ask_maximum, runtime},
     {"end_of_input_after_maximum_0", "0\n", ask_maximum + ask_maximum, runtime},
     {"end_of_input_after_letters", "abc\n", ask_maximum + ask_maximum, runtime},

@@ -45,7 +45,8 @@ TEST(guessback_expected, follows_the_generator)
 {
     // Seed 1 and maximum 10: draws 346, 130, 10982, 1090 propose 7, 1, 3, 1.
     EXPECT_EQ(testing_support::escaped(expected(1, {1, 10, 3, true})),
-              testing_support::escaped(ask_maximum + "7 \n" + ask_answer + "1 \n" + ask_answer + "3 \n" + ask_answer + accepted));
+              testing_support::escaped(ask_maximum + "7 \n" + ask_answer + "1 \n" + ask_answer + "3 \n" + ask_answer +
+                                       accepted));
     EXPECT_EQ(expected(1, {1, 10, 4, false}), expected(1, {1, 10, 3, false}) + "1 \n" + ask_answer);
     // Seed 0: the first draw is 0, so the first proposal is 1 whatever the maximum.
     EXPECT_EQ(expected(0, {1, 255, 1, false}), ask_maximum + "1 \n" + ask_answer);
@@ -97,8 +98,8 @@ TEST_P(clocked, writes_the_dialogue_for_the_clock_at_start)
     bool matched = false;
     for (std::time_t second = before; second <= after && !matched; ++second)
         matched = run.output == expected(static_cast<std::uint16_t>(second), c.run);
-    EXPECT_TRUE(matched) << "it wrote:  " << testing_support::escaped(run.output)
-                         << "\nexpected: " << testing_support::escaped(expected(static_cast<std::uint16_t>(before), c.run));
+    EXPECT_TRUE(matched) << "it wrote:  " << testing_support::escaped(run.output) << "\nexpected: "
+                         << testing_support::escaped(expected(static_cast<std::uint16_t>(before), c.run));
 }
 
 std::string clocked_name(const ::testing::TestParamInfo<clocked_case>& case_info) { return case_info.param.name; }

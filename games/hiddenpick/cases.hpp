@@ -16,7 +16,10 @@ const std::string ask = "Introduci un numero tra 1 e 100 \n";
 const std::string lower = "Il numero \xE8 minore. Riprovare \n";
 const std::string higher = "Il numero \xE8 maggiore. Riprovare \n";
 
-inline std::string found(const std::string& attempt) { return "Complimenti!!! Numero esatto al " + attempt + " tentativo \n"; }
+inline std::string found(const std::string& attempt)
+{
+    return "Complimenti!!! Numero esatto al " + attempt + " tentativo \n";
+}
 
 const dialogue_case cases[] = {
     {"full_game", "0\n101\n20\n80\n47\n", ask + ask + ask + lower + ask + higher + ask + found("3")},

@@ -42,8 +42,7 @@ namespace detail {
 
 // A format checked, when compiling, against the conversions that its
 // arguments' types accept.
-template <bool reading, piece_kind... accepted>
-struct checked_format {
+template <bool reading, piece_kind... accepted> struct checked_format {
     template <std::size_t N>
     consteval checked_format(const char (&text)[N])
         : parsed(parse_format(text, N - 1, reading, std::array<piece_kind, sizeof...(accepted)>{accepted...}))
@@ -55,12 +54,10 @@ struct checked_format {
 }  // namespace detail
 
 // A write format, checked against the types of its arguments.
-template <class... Args>
-using print_format = detail::checked_format<false, detail::print_conversion<Args>...>;
+template <class... Args> using print_format = detail::checked_format<false, detail::print_conversion<Args>...>;
 
 // A read format, checked against the types of its destinations.
-template <class... Args>
-using scan_format = detail::checked_format<true, detail::scan_conversion<Args>...>;
+template <class... Args> using scan_format = detail::checked_format<true, detail::scan_conversion<Args>...>;
 
 // Writes the format's text with its values in place of the conversions.
 // printf and scanf are always inlined, so that the format, a constant, is
@@ -100,8 +97,7 @@ std::uint32_t time();
 
 // The only command that the end-of-run facility takes.
 struct pause_command {
-    template <std::size_t N>
-    consteval pause_command(const char (&text)[N])
+    template <std::size_t N> consteval pause_command(const char (&text)[N])
     {
         constexpr char pause[] = "PAUSE";
         if (N != sizeof pause) detail::format_error("the end-of-run facility takes only \"PAUSE\"");

@@ -81,8 +81,7 @@ consteval std::uint8_t encode_letter(const char* s, std::size_t n, std::size_t i
 // Takes a format apart and checks each conversion against `expected`, the
 // conversions that the arguments' types accept, in order.
 template <std::size_t N>
-consteval format parse_format(const char* s, std::size_t n, bool reading,
-                              const std::array<piece_kind, N>& expected)
+consteval format parse_format(const char* s, std::size_t n, bool reading, const std::array<piece_kind, N>& expected)
 {
     format f{s, 0, {}};
     std::size_t used = 0;
@@ -102,11 +101,20 @@ consteval format parse_format(const char* s, std::size_t n, bool reading,
         if (ch == '%') {
             const char c1 = i + 1 < n ? s[i + 1] : '\0';
             const char c2 = i + 2 < n ? s[i + 2] : '\0';
-            if (c1 == 'd') { convert(piece_kind::int16); i += 2; }
-            else if (c1 == 'l' && c2 == 'u') { convert(piece_kind::uint32); i += 3; }
-            else if (c1 == 'f') { convert(piece_kind::real); i += 2; }
-            else if (c1 == 'c' && reading) { convert(piece_kind::character); i += 2; }
-            else format_error("unknown conversion: the formats are %d, %lu, %f, and %c for reading");
+            if (c1 == 'd') {
+                convert(piece_kind::int16);
+                i += 2;
+            } else if (c1 == 'l' && c2 == 'u') {
+                convert(piece_kind::uint32);
+                i += 3;
+            } else if (c1 == 'f') {
+                convert(piece_kind::real);
+                i += 2;
+            } else if (c1 == 'c' && reading) {
+                convert(piece_kind::character);
+                i += 2;
+            } else
+                format_error("unknown conversion: the formats are %d, %lu, %f, and %c for reading");
         } else if (reading) {
             if (!is_blank(ch)) format_error("a read format holds only conversions and blanks");
             if (f.count == 0 || f.pieces[f.count - 1].kind != piece_kind::blanks) add({piece_kind::blanks, 0, 0, 0});

@@ -195,8 +195,12 @@ template <class T>
         outcome result = outcome::stored;
         switch (f.pieces[i].kind) {
         case piece_kind::blanks: scan_blanks(in); continue;
-        case piece_kind::int16: result = scan_integer(in, *static_cast<std::int16_t*>(destinations[stored]), scan_int16); break;
-        case piece_kind::uint32: result = scan_integer(in, *static_cast<std::uint32_t*>(destinations[stored]), scan_uint32); break;
+        case piece_kind::int16:
+            result = scan_integer(in, *static_cast<std::int16_t*>(destinations[stored]), scan_int16);
+            break;
+        case piece_kind::uint32:
+            result = scan_integer(in, *static_cast<std::uint32_t*>(destinations[stored]), scan_uint32);
+            break;
         case piece_kind::real: result = scan_real(in, *static_cast<float*>(destinations[stored])); break;
         default: result = scan_character(in, *static_cast<char*>(destinations[stored])); break;
         }
