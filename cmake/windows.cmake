@@ -35,13 +35,17 @@ ExternalProject_Add(windows_programs
 set(windows_programs ${PROJECT_BINARY_DIR}/windows/bin)
 set(windows_test_programs ${PROJECT_BINARY_DIR}/windows/test-bin)
 
-# Every program starts on Windows 7 SP1 and later: it imports only what
-# Windows 7 has, and its header asks for no newer Windows.
+# Every program, and quaderno-check, starts on Windows 7 SP1 and later: it
+# imports only what Windows 7 has, and its header asks for no newer Windows.
 add_test(NAME windows.imports
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QUADERNO_MINGW_OBJDUMP} -DPROGRAMS=${windows_programs}
           -DALLOWED=${PROJECT_SOURCE_DIR}/testing/windows7_imports.txt
           -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
-set_tests_properties(windows.imports PROPERTIES LABELS windows)
+add_test(NAME windows.imports.check
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QUADERNO_MINGW_OBJDUMP} -DPROGRAMS=${PROJECT_BINARY_DIR}/windows/check
+          -DALLOWED=${PROJECT_SOURCE_DIR}/testing/windows7_imports.txt
+          -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
+set_tests_properties(windows.imports windows.imports.check PROPERTIES LABELS windows)
 
 # Every program carries its icon, manifest and version; two builds of the
 # release archive from two build folders are the same bytes, and it holds
