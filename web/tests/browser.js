@@ -63,6 +63,19 @@ const options = {
     '--disable-component-update', '--disable-sync'],
 };
 
+// Opens a page in a fresh context of `browser`, which `options` may make a
+// phone's, and hands `report` whatever the page logs as an error, throws, or
+// fails to load.
+export async function openPage(browser, options, report) {
+  const page = await (await browser.newContext(options)).newPage();
+  page.setDefaultTimeout(10000);
+  page.on('console', (message) => { if (message.type() === 'error') report(message.text()); });
+  page.on('pageerror', (error) => report(error.message));
+  page.on('requestfailed', (request) => report(`${request.url()} failed`));
+  page.on('response', (response) => { if (response.status() >= 400) report(`${response.url()}: ${response.status()}`); });
+  return page;
+}
+
 // Starts Chromium, whose every context is a fresh private profile.
 export async function launch() {
   const { chromium } = await import('playwright-core');

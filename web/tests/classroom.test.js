@@ -10,7 +10,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } f
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artefactsDir, launch, launchProfile, missingTools, serve, siteDir } from './browser.js';
+import { artefactsDir, launch, launchProfile, missingTools, openPage, serve, siteDir } from './browser.js';
 
 function axeCore() {
   try {
@@ -45,12 +45,7 @@ after(async () => {
 });
 
 async function newPage(options) {
-  page = await (await browser.newContext(options)).newPage();
-  page.setDefaultTimeout(10000);
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('requestfailed', (request) => errors.push(`${request.url()} failed`));
-  page.on('response', (response) => { if (response.status() >= 400) errors.push(`${response.url()}: ${response.status()}`); });
+  page = await openPage(browser, options, (error) => errors.push(error));
 }
 
 beforeEach(async () => {

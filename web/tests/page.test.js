@@ -7,7 +7,7 @@ import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artefactsDir, launch, missingTools, serve, siteDir } from './browser.js';
+import { artefactsDir, launch, missingTools, openPage, serve, siteDir } from './browser.js';
 
 const missing = await missingTools();
 if (missing) {
@@ -32,12 +32,7 @@ after(async () => {
 
 // Opens a page in a fresh context, which `options` may make a phone's.
 async function newPage(options = {}) {
-  page = await (await browser.newContext(options)).newPage();
-  page.setDefaultTimeout(10000);
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('requestfailed', (request) => errors.push(`${request.url()} failed`));
-  page.on('response', (response) => { if (response.status() >= 400) errors.push(`${response.url()}: ${response.status()}`); });
+  page = await openPage(browser, options, (error) => errors.push(error));
 }
 
 beforeEach(async () => {
