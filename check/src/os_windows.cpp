@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 
 #include <cstdio>
@@ -40,11 +42,11 @@ void close_handle(HANDLE& handle)
     handle = nullptr;
 }
 
-std::wstring wide(const std::string& text, UINT code_page = CP_UTF8)
+std::wstring wide(const std::string& text)
 {
-    const int size = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
     return out;
 }
 
@@ -97,10 +99,15 @@ void restore_output_page() { SetConsoleOutputCP(original_output_page); }
 
 }  // namespace
 
-std::vector<std::string> arguments(int argc, char** argv)
+// The arguments as the command line holds them, in UTF-16: argv has them in
+// the ANSI code page, which loses a path's letters outside it.
+std::vector<std::string> arguments(int, char**)
 {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> out;
-    for (int i = 1; i < argc; ++i) out.push_back(narrow(wide(argv[i], CP_ACP)));
+    for (int i = 1; i < count; ++i) out.push_back(narrow(words[i]));
+    LocalFree(words);
     return out;
 }
 

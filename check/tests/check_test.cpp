@@ -331,11 +331,12 @@ checked run_windows_checker(const windows_checker& windows, std::vector<std::str
     return {run.exit_status, report};
 }
 
-TEST(windows, passes_a_program_whose_path_has_a_blank)
+// A blank, and a letter outside the ANSI code page, which argv would lose.
+TEST(windows, passes_a_program_whose_path_has_a_blank_and_a_letter_outside_windows_1252)
 {
     const auto windows = windows_edition();
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "programma con spazio";
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "programma di Łucja con spazio";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(windows->programs + "/longside.exe", folder / "long side.exe",
                                std::filesystem::copy_options::overwrite_existing);
