@@ -2,7 +2,7 @@
 //   pipe2, openpty, tcgetattr/cfmakeraw/tcsetattr  the program's input and output
 //   posix_spawnp (POSIX_SPAWN_SETPGROUP)           start it, with no shell, in a group of its own
 //   poll, read, write                              talk to it with a time limit
-//   kill(-group, SIGKILL), waitpid                 end it with all it started
+//   waitid, kill(-group, SIGKILL), waitpid         end it with all it started
 //   /proc/<pid>/stat (Linux)                       the processor time it has used
 #include "os.hpp"
 
@@ -54,6 +54,14 @@ bool open_raw_terminal(int& master, int& slave)
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     return true;
+}
+
+// Whether the program has ended, leaving it unreaped, so that its process
+// number and its group's stay its own until finish() has ended the group.
+bool has_exited(const process::state& s)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == s.pid;
 }
 
 }  // namespace
@@ -177,12 +185,7 @@ read_end process::read(std::string& out, clock::time_point until, std::size_t li
     }
 }
 
-bool process::has_ended()
-{
-    state& s = *state_;
-    if (!s.reaped && waitpid(s.pid, &s.status, WNOHANG) == s.pid) s.reaped = true;
-    return s.reaped;
-}
+bool process::has_ended() { return state_->reaped || has_exited(*state_); }
 
 clock::duration process::processor_time()
 {
@@ -206,24 +209,21 @@ ending process::finish(clock::time_point until, bool& killed)
 {
     state& s = *state_;
     killed = false;
-    while (!s.reaped) {
-        const pid_t done = waitpid(s.pid, &s.status, WNOHANG);
-        if (done == s.pid) {
-            s.reaped = true;
-            break;
+    if (!s.reaped) {
+        while (!has_exited(s)) {
+            if (clock::now() >= until) {
+                killed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        if (done < 0 && errno != EINTR) break;
-        if (clock::now() >= until) {
-            kill(-s.pid, SIGKILL);
-            killed = true;
-            while (waitpid(s.pid, &s.status, 0) < 0 && errno == EINTR) {}
-            s.reaped = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Whatever the program started is ended with it. Until the program is
+        // reaped its number still names its group, so this reaches nobody
+        // else's processes.
+        kill(-s.pid, SIGKILL);
+        while (waitpid(s.pid, &s.status, 0) < 0 && errno == EINTR) {}
+        s.reaped = true;
     }
-    // Whatever the program started is ended with it.
-    kill(-s.pid, SIGKILL);
     if (WIFSIGNALED(s.status)) return {true, static_cast<unsigned>(WTERMSIG(s.status))};
     return {false, static_cast<unsigned>(WEXITSTATUS(s.status))};
 }
