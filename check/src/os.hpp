@@ -1,26 +1,40 @@
-// The operating system, behind the few calls the checker needs: starting a
-// program with no shell, its standard input and output on pipes, reading
-// what it writes with a time limit, and ending it with everything it
-// started. Each platform implements it in a file of its own: os_posix.cpp
-// (a process group) and os_windows.cpp (a job object).
+// The operating system, behind the few calls the checker needs: a student's
+// program started with no shell and talked to as a session (core/session.hpp),
+// with limits on its time, output and memory, and ended with everything it
+// started; the command line's words; the console the report is shown on.
+// Each platform implements it in a file of its own: os_posix.cpp (a process
+// group) and os_windows.cpp (a job object).
 #pragma once
 
-#include <chrono>
+#include <check/core/session.hpp>
+
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace check::os {
 
-using clock = std::chrono::steady_clock;
-
-// How a program ended.
-struct ending {
-    bool crashed = false;  // ended by a signal (POSIX) or an exception code (Windows)
-    unsigned code = 0;     // its exit status, or the signal or exception code
+struct session_options {
+    // A game: the program's output is a terminal (POSIX) or a pseudo-console
+    // (Windows 10 1809 and later), so that a C program's printf shows each
+    // line at once and getch() gets keys.
+    bool console = false;
+    std::size_t output_limit = std::size_t{1} << 20;
+    std::size_t memory_limit = std::size_t{256} << 20;
+    std::size_t errors_limit = 4096;  // the start of standard error that is kept
 };
+
+// Starts command[0], looked up on PATH when it holds no slash as a shell
+// would, with the rest as its arguments, in a group of processes of its own
+// (a job object on Windows). Returns nullptr, with the system's reason in
+// `error`, when it cannot start.
+std::unique_ptr<session> start(const std::vector<std::string>& command, const session_options& options,
+                               std::string& error);
+
+// Whether the system tells when a program waits for input; where it cannot,
+// a program is taken as waiting once it has been silent for a while.
+bool tells_waiting();
 
 // Returns the program's arguments, after its own name, as UTF-8.
 std::vector<std::string> arguments(int argc, char** argv);
@@ -31,60 +45,10 @@ bool output_is_terminal();
 // Makes a console show the report's UTF-8 text as it is, until the checker ends.
 void show_utf8();
 
-// Names what ended a crashed program, in Italian: "segnale 11",
-// "eccezione 0xC0000005".
+// Names what ended a crashed program: "segnale 11", "eccezione 0xC0000005".
 std::string crash_name(unsigned code);
 
-enum class read_end {
-    closed,    // the program closed its output: it has ended
-    quiet,     // nothing more came for the quiet time
-    deadline,  // the time ran out
-    full,      // the output reached its limit
-};
-
-class process {
-public:
-    // Starts command[0], looked up on PATH when it holds no slash as a shell
-    // would, with the rest as its arguments, in a group of processes of its
-    // own. Its standard input is a pipe, its standard output a pipe (or,
-    // with `terminal_output`, a terminal in raw mode where the system has
-    // one, so that a C program sends each line at once) and its standard
-    // error is discarded. Returns nullptr, with the system's reason in
-    // `error`, when it cannot start.
-    static std::unique_ptr<process> start(const std::vector<std::string>& command, bool terminal_output,
-                                          std::string& error);
-
-    // Ends the program and everything it started, if still running.
-    ~process();
-
-    // Writes the bytes to the program's input; false when it no longer reads.
-    bool send(std::string_view bytes);
-
-    // Closes the program's input: its next read finds the end of input.
-    void close_input();
-
-    // Appends what the program writes to `out` until it closes its output,
-    // `until` passes, `out` holds `limit` bytes, or (when `quiet` is above
-    // zero) nothing has come for `quiet` after the first byte since the call.
-    read_end read(std::string& out, clock::time_point until, std::size_t limit,
-                  clock::duration quiet = clock::duration::zero());
-
-    // Whether the program itself has ended (what it started may still run).
-    bool has_ended();
-
-    // Returns the processor time the program has used so far.
-    clock::duration processor_time();
-
-    // Waits until `until` for the program to end by itself, then ends it and
-    // everything it started; returns how it ended, and `killed` when it was
-    // ended here.
-    ending finish(clock::time_point until, bool& killed);
-
-    struct state;
-
-private:
-    explicit process(std::unique_ptr<state> s);
-    std::unique_ptr<state> state_;
-};
+// How many programs can run at once: the number of processors.
+unsigned processors();
 
 }  // namespace check::os
