@@ -51,4 +51,12 @@ std::string crash_name(unsigned code);
 // How many programs can run at once: the number of processors.
 unsigned processors();
 
+// The C compilers to try, in order, when none is named: cc, gcc and clang
+// on PATH (POSIX); gcc on PATH, then where Dev-C++ and Code::Blocks install
+// MinGW (Windows). Only those that exist are returned.
+std::vector<std::string> c_compilers();
+
+// What a program file's name ends with: "" (POSIX), ".exe" (Windows).
+extern const char* const executable_suffix;
+
 }  // namespace check::os
