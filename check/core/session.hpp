@@ -43,6 +43,9 @@ public:
     // line break.
     virtual void send(std::string_view line) = 0;
 
+    // Types keys with no Enter after them, as a player answers getch().
+    virtual void type(std::string_view keys) = 0;
+
     // Reads what the program writes until it waits for input, ends, `until`
     // passes or the output limit is reached.
     virtual turn read(clock::time_point until) = 0;
