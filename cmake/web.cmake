@@ -9,6 +9,13 @@ find_program(WEB_NODE node)
 find_program(WEB_WASM_OPT wasm-opt)
 find_program(WEB_CXX clang++-14)
 
+# The page's pure modules under Node.js's test runner (web/tests/unit), which
+# needs Node.js alone.
+if(WEB_NODE)
+  add_test(NAME web.unit COMMAND ${WEB_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/unit)
+  set_tests_properties(web.unit PROPERTIES LABELS web)
+endif()
+
 # Whether clang builds and links a C++ program for WebAssembly.
 set(web_toolchain_works FALSE)
 if(WEB_CXX)

@@ -7,7 +7,8 @@ find_program(WASM_OPT wasm-opt REQUIRED)
 
 set(site ${PROJECT_BINARY_DIR}/site)
 set(web ${PROJECT_SOURCE_DIR}/web)
-set(page_files index.html page.css page.js host.js favicon.svg manifest.webmanifest)
+set(page_files index.html page.css favicon.svg manifest.webmanifest
+  page.js host.js programs.js window.js screen.js line-discipline.js announcer.js touch.js)
 
 # The page's menu must offer every program.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/index.html)

@@ -24,7 +24,12 @@ const timeSlice = 8;  // milliseconds a program runs before the page's turn
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// Runs the compiled program `module` to its end. `io` is its console:
+// The programs starting: fetched, compiled and run up to their first wait.
+// The others hold their next slice until these are done, so that a window
+// opened during a large paste shows its first prompt at once.
+const starting = new Set();
+
+// Runs the compiled program `module` (or a promise of it) to its end. `io` is its console:
 //   read(size)          up to `size` bytes of input (a Uint8Array, empty at
 //                       the end of input), or a promise of them
 //   write(bytes)        false once the output has gone away; the bytes are
@@ -43,14 +48,25 @@ export async function runProgram(module, io) {
   let settled;   // what it gave, for the call being rewound
   let sliceEnd;  // when the running slice is over
 
+  let started;   // settles the program's start once it first waits or ends
+  const start = new Promise((settle) => { started = settle; });
+  starting.add(start);
+  start.then(() => starting.delete(start));
+
   // The page's turn: settles in a task of its own, after what the page has
-  // waited to do (input, drawing). A message posted to oneself has no
-  // minimum delay, unlike a timer.
+  // waited to do (input, drawing) and once the other programs starting have
+  // started. A message posted to oneself has no minimum delay, unlike a
+  // timer.
   const turns = new MessageChannel();
-  const pageTurn = () => new Promise((resume) => {
-    turns.port1.onmessage = resume;
-    turns.port2.postMessage(null);
-  });
+  const pageTurn = async () => {
+    for (let others; (others = [...starting].filter((other) => other !== start)).length > 0;) {
+      await Promise.allSettled(others);
+    }
+    await new Promise((resume) => {
+      turns.port1.onmessage = resume;
+      turns.port2.postMessage(null);
+    });
+  };
 
   const bytes = (address, size) => new Uint8Array(memory.buffer, address, size);
   const text = (address, size) => decoder.decode(bytes(address, size));
@@ -96,15 +112,15 @@ export async function runProgram(module, io) {
   const exited = new Error('the program has exited');
   const wasi = { proc_exit: () => { throw exited; } };
 
-  const instance = await WebAssembly.instantiate(module, { host, wasi_snapshot_preview1: wasi });
-  exports = instance.exports;
-  memory = exports.memory;
-  // The save area is one page of its own at the end of memory, which the
-  // program never uses: it allocates nothing.
-  const saveArea = memory.grow(1) * pageSize;
-  new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
-
+  let saveArea;
   try {
+    const instance = await WebAssembly.instantiate(await module, { host, wasi_snapshot_preview1: wasi });
+    exports = instance.exports;
+    memory = exports.memory;
+    // The save area is one page of its own at the end of memory, which the
+    // program never uses: it allocates nothing.
+    saveArea = memory.grow(1) * pageSize;
+    new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
     for (;;) {
       sliceEnd = performance.now() + timeSlice;
       try {
@@ -115,10 +131,12 @@ export async function runProgram(module, io) {
       }
       if (exports.asyncify_get_state() !== unwinding) return;
       exports.asyncify_stop_unwind();
+      started();
       settled = await waited;
       exports.asyncify_start_rewind(saveArea);
     }
   } finally {
+    started();
     turns.port1.close();
   }
 }
