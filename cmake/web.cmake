@@ -33,6 +33,12 @@ if(NOT (web_toolchain_works AND WEB_WASM_OPT AND WEB_NODE))
   add_edition_unavailable(browser "${web_packages} chromium (then npm ci in web/)")
   return()
 endif()
+# The site bundles the editor and the C compiler from web/node_modules.
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/web/node_modules/.package-lock.json)
+  add_edition_unavailable(web "npm (then npm ci in web/: the site is built with its packages)")
+  add_edition_unavailable(browser "npm and chromium (then npm ci in web/)")
+  return()
+endif()
 
 ExternalProject_Add(web_edition
   SOURCE_DIR ${PROJECT_SOURCE_DIR}

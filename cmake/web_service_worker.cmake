@@ -2,18 +2,29 @@
 # list of the site's files and, as the name of its cache, a hash of them, so
 # that each build of a different site has a cache of its own.
 #   SITE      the site's folder
-#   FILES     the files it caches, relative to SITE
-#   TEMPLATE  web/service-worker.js
+#   FILES           the files it caches, relative to SITE
+#   COMPILER_FILES  the files that name the compiler's, whose hash names the
+#                   compiler's cache
+#   TEMPLATE        web/service-worker.js
 cmake_minimum_required(VERSION 3.25)
 
-set(hashes "")
+# A hash of the files, 16 hexadecimal digits.
+function(hash_of files out)
+  set(hashes "")
+  foreach(file IN LISTS files)
+    file(SHA256 ${SITE}/${file} hash)
+    string(APPEND hashes "${hash} ${file}\n")
+  endforeach()
+  string(SHA256 all "${hashes}")
+  string(SUBSTRING ${all} 0 16 short)
+  set(${out} ${short} PARENT_SCOPE)
+endfunction()
+
+hash_of("${FILES}" SITE_HASH)
+hash_of("${COMPILER_FILES}" COMPILER_HASH)
 set(quoted "")
 foreach(file IN LISTS FILES)
-  file(SHA256 ${SITE}/${file} hash)
-  string(APPEND hashes "${hash} ${file}\n")
   list(APPEND quoted "'${file}'")
 endforeach()
-string(SHA256 site_hash "${hashes}")
-string(SUBSTRING ${site_hash} 0 16 SITE_HASH)
 list(JOIN quoted ", " SITE_FILES)
 configure_file(${TEMPLATE} ${SITE}/service-worker.js @ONLY)

@@ -1,14 +1,26 @@
 # The web site of the WebAssembly edition, in <build>/site: the page from
 # web/, and each program in bin/<name>.wasm after binaryen's asyncify pass,
 # which lets the host suspend a program in a read and resume it when a line
-# is typed (web/host.js). Works in any browser, from any static host, and
-# offline once loaded (web/service-worker.js).
+# is typed (web/host.js); the editor (codemirror.js) and the C compiler
+# (compiler/) bundled from the packages that web/package-lock.json pins, and
+# their licences (licenses.txt). Works in any browser, from any static host,
+# and offline once loaded (web/service-worker.js).
 find_program(WASM_OPT wasm-opt REQUIRED)
+find_program(NODE node REQUIRED)
 
 set(site ${PROJECT_BINARY_DIR}/site)
 set(web ${PROJECT_SOURCE_DIR}/web)
 set(page_files index.html page.css favicon.svg manifest.webmanifest
-  page.js host.js programs.js window.js screen.js line-discipline.js announcer.js touch.js)
+  page.js host.js programs.js window.js screen.js line-discipline.js announcer.js touch.js
+  editor.js diagnostics.js compiler.js student-program.js program-worker.js wasi-host.js traps.js)
+
+set(modules ${web}/node_modules)
+if(NOT EXISTS ${modules}/.package-lock.json)
+  message(FATAL_ERROR "web/node_modules is missing: run `npm ci` in web/, which installs the editor, "
+                      "the C compiler and the bundler that the site is built from")
+endif()
+set(lock ${web}/package-lock.json)
+set(esbuild ${modules}/.bin/esbuild --bundle --format=esm --minify --log-level=warning)
 
 # The page's menu must offer every program.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/index.html)
@@ -39,13 +51,43 @@ foreach(file IN LISTS page_files)
   list(APPEND site_files ${site}/${file})
 endforeach()
 
-# The service worker caches every file above, under a name that changes with
-# any of them.
+# The editor: CodeMirror's parts that web/codemirror.js names, in one module.
+add_custom_command(OUTPUT ${site}/codemirror.js
+  COMMAND ${esbuild} ${web}/codemirror.js --outfile=${site}/codemirror.js
+  DEPENDS ${web}/codemirror.js ${lock}
+  COMMENT "Bundling the editor")
+list(APPEND site_files ${site}/codemirror.js)
+
+add_custom_command(OUTPUT ${site}/licenses.txt
+  COMMAND ${NODE} ${web}/tools/licenses.js ${site}/licenses.txt
+  DEPENDS ${web}/tools/licenses.js ${lock} ${web}/licenses/LLVM.txt ${web}/licenses/wasi-libc.txt
+  COMMENT "Writing the licences")
+list(APPEND site_files ${site}/licenses.txt)
+
+# The C compiler, fetched only when a student first compiles, so not among
+# the files the service worker fetches on a first visit: its worker, with
+# @yowasp/clang and binaryen in chunks of their own, and its files trimmed
+# to C and precompressed (web/tools/compiler-files.js).
+set(compiler ${site}/compiler)
+add_custom_command(OUTPUT ${compiler}/compiler-worker.js
+  COMMAND ${esbuild} ${web}/compiler-worker.js --splitting --outdir=${compiler} --loader:.c=text "--external:node:*"
+  DEPENDS ${web}/compiler-worker.js ${web}/student/unbuffered.c ${lock}
+  COMMENT "Bundling the compiler's worker")
+add_custom_command(OUTPUT ${compiler}/compiler.json
+  COMMAND ${NODE} ${web}/tools/compiler-files.js ${compiler}
+  DEPENDS ${web}/tools/compiler-files.js ${lock}
+  COMMENT "Trimming the C compiler's files to C and compressing them (brotli takes a few minutes)")
+set(compiler_files compiler/compiler-worker.js compiler/compiler.json)
+
+# The service worker caches every file above on the first visit, under a
+# name that changes with any of them, and the compiler's once it is fetched,
+# under a name that changes with the compiler alone.
 list(TRANSFORM site_files REPLACE "^${site}/" "" OUTPUT_VARIABLE cached_files)
 add_custom_command(OUTPUT ${site}/service-worker.js
-  COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=${cached_files}" -DTEMPLATE=${web}/service-worker.js
-          -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
-  DEPENDS ${site_files} ${web}/service-worker.js ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=${cached_files}" "-DCOMPILER_FILES=${compiler_files}"
+          -DTEMPLATE=${web}/service-worker.js -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS ${site_files} ${compiler}/compiler-worker.js ${compiler}/compiler.json ${web}/service-worker.js
+          ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
   COMMENT "Writing the service worker"
   VERBATIM)
 

@@ -1,7 +1,8 @@
 // The page's entry: the menu of the exercises, each of which opens in a text
 // window of its own (window.js) where its WebAssembly program runs
-// (host.js), the links to one exercise, and the service worker that keeps
-// the site offline.
+// (host.js), or in an editor of the student's own version in C (editor.js,
+// fetched with CodeMirror on the first one opened); the links to one
+// exercise, and the service worker that keeps the site offline.
 import { Announcer } from './announcer.js';
 import { runProgram } from './host.js';
 import { ProgramError, compiled, programUrl } from './programs.js';
@@ -11,10 +12,16 @@ import { TextWindow } from './window.js';
 const windows = document.getElementById('windows');
 const announcer = new Announcer(document.getElementById('announcer'));
 
-async function openWindow(name, opener) {
-  const pane = new TextWindow(name, programUrl(name).pathname, opener);
+// A window dressed for every way of using it: heard by a screen reader,
+// with buttons for what a touch screen has no keys for.
+function dress(pane) {
   pane.use(announcer.spoken);
   pane.use(touchControls);
+}
+
+async function openWindow(name, opener) {
+  const pane = new TextWindow(name, programUrl(name).pathname, opener);
+  dress(pane);
   windows.append(pane.frame);
   // Focused at once, inside the click, so that a phone shows its keyboard.
   pane.line.focus();
@@ -27,8 +34,35 @@ async function openWindow(name, opener) {
   }
 }
 
+// The editors open, by exercise, and the compiler they share.
+const editors = new Map();
+let compiler = null;
+
+async function openEditor(name, opener) {
+  if (!editors.has(name)) {
+    const [{ Editor }, { Compiler }] = await Promise.all([import('./editor.js'), import('./compiler.js')]);
+    compiler ??= new Compiler();
+    const editor = new Editor(name, opener, compiler, dress);
+    editor.frame.addEventListener('close', () => editors.delete(name));
+    editors.set(name, editor);
+    windows.prepend(editor.frame);
+    document.body.classList.remove('menu-shown');
+  }
+  const editor = editors.get(name);
+  editor.frame.scrollIntoView({ block: 'nearest' });
+  editor.focus();
+}
+
 for (const button of document.querySelectorAll('button[data-program]')) {
-  button.addEventListener('click', () => openWindow(button.dataset.program, button));
+  const name = button.dataset.program;
+  button.addEventListener('click', () => openWindow(name, button));
+  const write = document.createElement('button');
+  write.type = 'button';
+  write.className = 'write';
+  write.textContent = 'Scrivi in C';
+  write.setAttribute('aria-label', `Scrivi in C la tua versione di ${name}`);
+  write.addEventListener('click', () => openEditor(name, write));
+  button.after(write);
 }
 
 // On a phone, from the menu back to the windows, the newest in view.

@@ -5,8 +5,15 @@
 // @SITE_HASH@), so the browser sees a changed worker whenever the site
 // changes: the new one fills a cache of its own, takes over at once and drops
 // the old.
+//
+// The C compiler (compiler/) is fetched only when a student first compiles,
+// and kept from then on in a cache of its own, named after the compiler
+// (@COMPILER_HASH@), which a new build keeps unless the compiler has changed:
+// its tens of megabytes are fetched once.
 const cacheName = 'quaderno-@SITE_HASH@';
+const compilerCacheName = 'quaderno-compiler-@COMPILER_HASH@';
 const siteFiles = ['./', @SITE_FILES@];
+const compilerFolder = new URL('compiler/', self.registration.scope).href;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
@@ -15,15 +22,30 @@ self.addEventListener('install', (event) => {
 });
 
 self.addEventListener('activate', (event) => {
+  const kept = [cacheName, compilerCacheName];
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name !== cacheName).map((name) => caches.delete(name))))
+    .then((names) => Promise.all(names.filter((name) => !kept.includes(name)).map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });
+
+// A compiler's file from its cache, or from the site, then kept.
+async function compilerFile(request) {
+  const cache = await caches.open(compilerCacheName);
+  const kept = await cache.match(request, { ignoreSearch: true });
+  if (kept) return kept;
+  const fetched = await fetch(request);
+  if (fetched.ok) await cache.put(request, fetched.clone());
+  return fetched;
+}
 
 // A link such as index.html#boxkind asks for index.html: the fragment never
 // reaches the worker, and a query is ignored.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
+  if (event.request.url.startsWith(compilerFolder)) {
+    event.respondWith(compilerFile(event.request));
+    return;
+  }
   event.respondWith(caches.open(cacheName)
     .then((cache) => cache.match(event.request, { ignoreSearch: true }))
     .then((kept) => kept ?? fetch(event.request)));

@@ -27,7 +27,9 @@ const lineAttributes = {
   autocomplete: 'off', autocapitalize: 'off', autocorrect: 'off', spellcheck: 'false', enterkeyhint: 'send',
 };
 
-// One window and the console of the program in it, as host.js asks. Add-ons
+// One window and the console of the program in it, as host.js asks, or for
+// a program that runs elsewhere (a worker), whose `sink` takes what is
+// handed on: input(text) and endInput(). Add-ons
 // (the announcer, the touch controls) are activated on it by use() and
 // disposed of when it closes; it tells them what the program writes by an
 // `output` event.
@@ -190,7 +192,8 @@ export class TextWindow extends EventTarget {
 
   #handOn(text, echo = text) {
     this.#screen.append(echo);
-    this.#input.push(text);
+    if (this.sink) this.sink.input(text);
+    else this.#input.push(text);
     this.#wake?.();
   }
 
@@ -237,6 +240,7 @@ export class TextWindow extends EventTarget {
   // Hands on what is typed, without a line break, and ends the input.
   #finishInput(typed, echo) {
     this.#handOn(typed, typed + echo);
+    this.sink?.endInput();
     this.#inputEnded = true;
     this.#wake?.();
     this.#hideLine();

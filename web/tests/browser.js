@@ -20,17 +20,36 @@ const types = {
   '.svg': 'image/svg+xml',
   '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
-// Serves `root` as a static host would, on 127.0.0.1 and a free port.
+// The precompressed copy of `file` that the request accepts, as a host set
+// up for them serves it (README): [the copy's path, its encoding], or null.
+function precompressed(request, file) {
+  const accepted = request.headers['accept-encoding'] ?? '';
+  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (accepted.includes(encoding) && existsSync(file + suffix)) return [file + suffix, encoding];
+  }
+  return null;
+}
+
+// Serves `root` as a static host would, on 127.0.0.1 and a free port, with
+// the precompressed copies of the files that have them; `sent` counts the
+// bytes of each body sent.
 export async function serve(root = resolve(siteDir)) {
+  const sent = { bytes: 0 };
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
     try {
       if (!file.startsWith(root)) throw new Error('outside the site');
-      const body = await readFile(file);
-      response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+      const [sentFile, encoding] = precompressed(request, file) ?? [file, null];
+      const body = await readFile(sentFile);
+      const headers = { 'content-type': types[extname(file)] ?? 'application/octet-stream', vary: 'accept-encoding' };
+      if (encoding) headers['content-encoding'] = encoding;
+      response.writeHead(200, headers);
+      sent.bytes += body.length;
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -39,6 +58,7 @@ export async function serve(root = resolve(siteDir)) {
   await new Promise((ready) => server.listen(0, '127.0.0.1', ready));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    sent,
     close: () => new Promise((done) => server.close(done)),
   };
 }

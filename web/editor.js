@@ -1,0 +1,236 @@
+// The editor of a student's own version of an exercise, beside the
+// exercise: CodeMirror (the site's codemirror.js, fetched with this module
+// on the first editor opened), the source kept in the browser per exercise,
+// a .c file opened or saved, clang's diagnostics under the code, and
+// "Compila ed esegui", which runs the program in a window like the
+// exercise's (student-program.js).
+import { EditorSelection, EditorState, EditorView, basicSetup, cpp, indentWithTab, keymap } from './codemirror.js';
+import { diagnostics } from './diagnostics.js';
+import { promiseIntegration } from './wasi-host.js';
+import { runInWindow, studentPath } from './student-program.js';
+import { TextWindow, button, element } from './window.js';
+
+export const skeleton = '#include <stdio.h>\n\nint main(void)\n{\n    \n}\n';
+const storageKey = (name) => `quaderno.source.${name}`;
+
+// CodeMirror's own words, in Italian.
+const phrases = {
+  Find: 'Cerca', Replace: 'Sostituisci', next: 'successivo', previous: 'precedente', all: 'tutti',
+  'match case': 'maiuscole e minuscole', regexp: 'espressione regolare', 'by word': 'parola intera',
+  replace: 'sostituisci', 'replace all': 'sostituisci tutti', close: 'chiudi', 'Go to line': 'Vai alla riga',
+  go: 'vai', 'Folded lines': 'Righe ripiegate', 'Unfolded lines': 'Righe aperte', 'Fold line': 'Ripiega la riga',
+  'Unfold line': 'Apri la riga', 'Control character': 'Carattere di controllo', 'Selection deleted': 'Selezione cancellata',
+};
+
+const megabytes = (bytes) => `${(bytes / 1e6).toLocaleString('it-IT', { maximumFractionDigits: 1, minimumFractionDigits: 1 })} MB`;
+
+// Where clang's line and column (a column counts bytes of UTF-8) fall in
+// the document.
+function position(doc, line, column) {
+  const { from, text } = doc.line(Math.min(Math.max(line, 1), doc.lines));
+  const bytes = new TextEncoder().encode(text).subarray(0, column - 1);
+  return from + Math.min(new TextDecoder().decode(bytes).length, text.length);
+}
+
+let count = 0;
+
+// The editor of the exercise `name`, opened by the button `opener`, using
+// the shared `compiler` (compiler.js) and `dress` to dress a program's
+// window as an exercise's (the announcer, the touch controls).
+export class Editor {
+  #compiler;
+  #dress;
+  #view;
+  #status;
+  #progress;
+  #list;
+  #compileButton;
+  #running = null;  // the window of the program running, if any
+  #confirmed = false;  // whether the student has agreed to the download
+
+  constructor(name, opener, compiler, dress) {
+    this.name = name;
+    this.opener = opener;
+    this.#compiler = compiler;
+    this.#dress = dress;
+    const id = `editor-${++count}`;
+
+    this.frame = element('section', 'editor');
+    this.frame.setAttribute('aria-labelledby', `${id}-title`);
+    const bar = element('div', 'bar');
+    const title = element('h3', 'title', `${name}.c, la tua versione`);
+    title.id = `${id}-title`;
+    const close = button('×', 'close', () => this.close());
+    close.setAttribute('aria-label', `Chiudi l'editor di ${name}`);
+    bar.append(title, close);
+
+    const file = element('input', 'file');
+    file.type = 'file';
+    file.accept = '.c,text/x-c,text/x-csrc,text/plain';
+    file.hidden = true;
+    file.addEventListener('change', () => this.#openFile(file));
+    this.#compileButton = button('Compila ed esegui', 'compile', () => this.compileAndRun());
+    const tools = element('div', 'tools');
+    tools.append(this.#compileButton, button('Apri file .c', 'open-file', () => file.click()),
+      button('Salva file .c', 'save-file', () => this.#saveFile()), file);
+    const help = element('p', 'editor-help', 'Tab rientra la riga; Esc e poi Tab esce dall\'editor.');
+
+    const code = element('div', 'code');
+    this.#view = new EditorView({
+      parent: code,
+      state: EditorState.create({
+        doc: localStorage.getItem(storageKey(name)) ?? skeleton,
+        extensions: [
+          basicSetup, cpp(), keymap.of([indentWithTab]), EditorState.phrases.of(phrases),
+          EditorView.contentAttributes.of({ 'aria-label': `Codice C di ${name}` }),
+          EditorView.updateListener.of((update) => {
+            if (update.docChanged) localStorage.setItem(storageKey(name), update.state.doc.toString());
+          }),
+        ],
+      }),
+    });
+
+    this.#status = element('p', 'status');
+    this.#status.setAttribute('role', 'status');
+    this.#progress = element('progress', 'download');
+    this.#progress.hidden = true;
+    this.#progress.setAttribute('aria-label', 'Compilatore scaricato');
+    this.#list = element('ul', 'diagnostics');
+    this.#list.setAttribute('aria-label', 'Errori e avvisi del compilatore');
+    this.frame.append(bar, tools, help, code, this.#status, this.#progress, this.#list);
+    compiler.opened();
+  }
+
+  get source() {
+    return this.#view.state.doc.toString();
+  }
+
+  // Puts the cursor in the code, at the end of the skeleton's empty line or
+  // where it was.
+  focus() {
+    const { doc } = this.#view.state;
+    if (doc.toString() === skeleton) this.#view.dispatch({ selection: { anchor: skeleton.indexOf('\n}') } });
+    this.#view.focus();
+  }
+
+  // Closes the editor, and the window of its program.
+  close() {
+    this.#running?.close();
+    this.frame.remove();
+    this.frame.dispatchEvent(new Event('close'));
+    this.#view.destroy();
+    this.#compiler.closed();
+    this.opener.focus();
+  }
+
+  #say(text) {
+    this.#status.textContent = text;
+  }
+
+  // Fetches the compiler, after saying how much it downloads, unless this
+  // browser keeps it.
+  async #compilerReady() {
+    const size = await this.#compiler.size();
+    if (!size.kept && !this.#confirmed) {
+      if (this.frame.querySelector('.confirm')) return false;
+      const sizes = `circa ${megabytes(size.br)} (fino a ${megabytes(size.plain)} se il sito non li manda compressi)`;
+      this.#say(`Per compilare, la pagina scarica una volta sola il compilatore C: ${sizes}. Poi funziona anche senza rete.`);
+      const confirm = button('Scarica il compilatore', 'confirm', () => {
+        this.#confirmed = true;
+        confirm.remove();
+        this.compileAndRun();
+      });
+      this.#status.after(confirm);
+      confirm.focus();
+      return false;
+    }
+    this.#progress.hidden = false;
+    this.#progress.removeAttribute('value');
+    this.#say(size.kept ? 'Preparo il compilatore…' : 'Scarico il compilatore…');
+    await this.#compiler.load((done, total) => {
+      this.#progress.max = total;
+      this.#progress.value = done;
+      this.#progress.setAttribute('aria-valuetext', `${megabytes(done)} di ${megabytes(total)}`);
+      this.#say(`Scaricati ${megabytes(done)} di ${megabytes(total)}.`);
+    });
+    this.#progress.hidden = true;
+    return true;
+  }
+
+  // Compiles the source; shows the diagnostics and, when it compiles, runs
+  // the program in its window.
+  async compileAndRun() {
+    this.#compileButton.disabled = true;
+    try {
+      if (!await this.#compilerReady()) return;
+      this.#say('Compilo…');
+      const { wasm, output } = await this.#compiler.compile(this.name, this.source, !promiseIntegration());
+      const found = this.#show(diagnostics(output));
+      if (!wasm) return;
+      this.#say(found.length === 0 ? 'Compilato: il programma parte nella sua finestra.'
+        : `Compilato con ${found.length === 1 ? 'un avviso' : `${found.length} avvisi`}: il programma parte nella sua finestra.`);
+      this.run(wasm);
+    } catch {
+      this.#progress.hidden = true;
+      this.#say('Il compilatore non si è potuto scaricare o avviare: controlla la connessione e riprova.');
+    } finally {
+      this.#compileButton.disabled = false;
+    }
+  }
+
+  // Runs the compiled program in a window of its own, in place of the one
+  // it had.
+  run(wasm) {
+    this.#running?.close();
+    const pane = new TextWindow(`la tua versione di ${this.name}`, studentPath(this.name), this.#compileButton);
+    this.#running = pane;
+    this.#dress(pane);
+    this.frame.after(pane.frame);
+    pane.line.focus();
+    pane.frame.scrollIntoView({ block: 'nearest' });
+    return runInWindow(wasm, this.name, pane);
+  }
+
+  // Lists the diagnostics, each a button that moves the cursor to its place,
+  // and says how many there are; returns them.
+  #show(found) {
+    this.#list.replaceChildren(...found.map((diagnostic) => {
+      const kind = diagnostic.severity === 'error' ? 'errore' : 'avviso';
+      const item = element('li', diagnostic.severity);
+      const place = button(`Riga ${diagnostic.line}, colonna ${diagnostic.column}: ${kind}`, 'place', () => {
+        const at = position(this.#view.state.doc, diagnostic.line, diagnostic.column);
+        this.#view.dispatch({ selection: EditorSelection.cursor(at), scrollIntoView: true });
+        this.#view.focus();
+      });
+      const text = element('pre', 'clang', diagnostic.text);
+      item.append(place, text);
+      if (diagnostic.italian) item.append(element('p', 'italian', diagnostic.italian));
+      return item;
+    }));
+    const errors = found.filter(({ severity }) => severity === 'error');
+    if (errors.length > 0) {
+      const [first] = errors;
+      this.#say(`Non compila: ${errors.length === 1 ? 'un errore' : `${errors.length} errori`}, il primo alla riga ${first.line}. ${first.italian}`.trim());
+    }
+    return found;
+  }
+
+  #openFile(input) {
+    const [file] = input.files;
+    input.value = '';
+    if (!file) return;
+    file.text().then((text) => {
+      this.#view.dispatch({ changes: { from: 0, to: this.#view.state.doc.length, insert: text.replace(/\r\n?/g, '\n') } });
+      this.#say(`Aperto ${file.name}.`);
+      this.#view.focus();
+    });
+  }
+
+  #saveFile() {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([this.source], { type: 'text/x-c' }));
+    link.download = `${this.name}.c`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href));
+  }
+}
