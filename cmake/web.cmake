@@ -60,9 +60,10 @@ gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
 # The browser tests skip themselves, saying what to install, when Chromium or
 # web/node_modules (npm ci) is missing.
 # browser.page: the dialogues typed in a window; browser.classroom:
-# accessibility, layout on a laptop and a phone, offline use, links.
+# accessibility, layout on a laptop and a phone, offline use, links;
+# browser.editor: a student's own program written, compiled and run.
 find_program(WEB_CHROMIUM chromium)
-foreach(suite IN ITEMS page classroom)
+foreach(suite IN ITEMS page classroom editor)
   add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
   set_tests_properties(browser.${suite} PROPERTIES
     LABELS browser

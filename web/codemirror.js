@@ -6,3 +6,5 @@ export { keymap } from '@codemirror/view';
 export { EditorSelection, EditorState } from '@codemirror/state';
 export { indentWithTab } from '@codemirror/commands';
 export { cpp } from '@codemirror/lang-cpp';
+export { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
+export { tags } from '@lezer/highlight';

@@ -56,7 +56,13 @@ async function load() {
   postMessage({ ready: true });
 }
 
-const flags = ['--target=wasm32-wasip1', '-std=c17', '-O1', '-Wall', '-Werror=format', '-fno-color-diagnostics'];
+// C17 with the warnings a teacher wants seen, and a format that does not match
+// its argument an error: scanf("%d", x) would otherwise run and read into
+// address 0. The stack comes first in memory, so that a recursion without
+// end traps rather than overwrite the program's data, and memory stops at
+// 256 MiB, where malloc returns NULL.
+const flags = ['--target=wasm32-wasip1', '-std=c17', '-O1', '-Wall', '-Werror=format', '-fno-color-diagnostics',
+  '-Wl,--stack-first,-z,stack-size=1048576,--max-memory=268435456'];
 
 function compile({ name, source, suspendable }) {
   const file = `${name}.c`;

@@ -4,7 +4,10 @@
 // a .c file opened or saved, clang's diagnostics under the code, and
 // "Compila ed esegui", which runs the program in a window like the
 // exercise's (student-program.js).
-import { EditorSelection, EditorState, EditorView, basicSetup, cpp, indentWithTab, keymap } from './codemirror.js';
+import {
+  EditorSelection, EditorState, EditorView, HighlightStyle, basicSetup, cpp, indentWithTab, keymap, syntaxHighlighting,
+  tags,
+} from './codemirror.js';
 import { diagnostics } from './diagnostics.js';
 import { promiseIntegration } from './wasi-host.js';
 import { runInWindow, studentPath } from './student-program.js';
@@ -21,6 +24,18 @@ const phrases = {
   go: 'vai', 'Folded lines': 'Righe ripiegate', 'Unfolded lines': 'Righe aperte', 'Fold line': 'Ripiega la riga',
   'Unfold line': 'Apri la riga', 'Control character': 'Carattere di controllo', 'Selection deleted': 'Selezione cancellata',
 };
+
+// The code's colours, dark enough to read on the white of the editor and on
+// the tint of the line with the cursor.
+const colours = syntaxHighlighting(HighlightStyle.define([
+  { tag: [tags.keyword, tags.controlKeyword, tags.modifier], color: '#00007f', fontWeight: 'bold' },
+  { tag: [tags.typeName, tags.standard(tags.typeName)], color: '#004f4f' },
+  { tag: [tags.string, tags.character], color: '#8b0000' },
+  { tag: [tags.number, tags.bool, tags.null], color: '#5a1f7a' },
+  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: '#3d5a3d', fontStyle: 'italic' },
+  { tag: [tags.processingInstruction, tags.meta, tags.macroName], color: '#5c3c00' },
+  { tag: tags.escape, color: '#7a3b00' },
+]));
 
 const megabytes = (bytes) => `${(bytes / 1e6).toLocaleString('it-IT', { maximumFractionDigits: 1, minimumFractionDigits: 1 })} MB`;
 
@@ -62,7 +77,13 @@ export class Editor {
     title.id = `${id}-title`;
     const close = button('×', 'close', () => this.close());
     close.setAttribute('aria-label', `Chiudi l'editor di ${name}`);
-    bar.append(title, close);
+    // On a phone, where the editor takes the screen, the way back to the menu.
+    const toMenu = button('Esercizi', 'to-menu', () => {
+      document.body.classList.add('menu-shown');
+      opener.focus();
+    });
+    toMenu.setAttribute('aria-label', 'Torna agli esercizi');
+    bar.append(title, toMenu, close);
 
     const file = element('input', 'file');
     file.type = 'file';
@@ -81,8 +102,9 @@ export class Editor {
       state: EditorState.create({
         doc: localStorage.getItem(storageKey(name)) ?? skeleton,
         extensions: [
-          basicSetup, cpp(), keymap.of([indentWithTab]), EditorState.phrases.of(phrases),
-          EditorView.contentAttributes.of({ 'aria-label': `Codice C di ${name}` }),
+          basicSetup, cpp(), colours, keymap.of([indentWithTab]), EditorState.phrases.of(phrases),
+          // The code can be reached with Tab, and so can its scrolled parts.
+          EditorView.contentAttributes.of({ 'aria-label': `Codice C di ${name}`, tabindex: '0' }),
           EditorView.updateListener.of((update) => {
             if (update.docChanged) localStorage.setItem(storageKey(name), update.state.doc.toString());
           }),
@@ -132,15 +154,17 @@ export class Editor {
   async #compilerReady() {
     const size = await this.#compiler.size();
     if (!size.kept && !this.#confirmed) {
-      if (this.frame.querySelector('.confirm')) return false;
       const sizes = `circa ${megabytes(size.br)} (fino a ${megabytes(size.plain)} se il sito non li manda compressi)`;
       this.#say(`Per compilare, la pagina scarica una volta sola il compilatore C: ${sizes}. Poi funziona anche senza rete.`);
-      const confirm = button('Scarica il compilatore', 'confirm', () => {
-        this.#confirmed = true;
-        confirm.remove();
-        this.compileAndRun();
-      });
-      this.#status.after(confirm);
+      let confirm = this.frame.querySelector('.confirm');
+      if (!confirm) {
+        confirm = button('Scarica il compilatore', 'confirm', () => {
+          this.#confirmed = true;
+          confirm.remove();
+          this.compileAndRun();
+        });
+        this.#status.after(confirm);
+      }
       confirm.focus();
       return false;
     }
@@ -161,6 +185,7 @@ export class Editor {
   // the program in its window.
   async compileAndRun() {
     this.#compileButton.disabled = true;
+    this.#say('Compilo…');
     try {
       if (!await this.#compilerReady()) return;
       this.#say('Compilo…');

@@ -1,0 +1,155 @@
+#!/usr/bin/env node
+// The C compiler's budgets in headless Chromium (after cmake --workflow
+// --preset web): node web/compiler-bench.js
+// In a fresh browser profile: the bytes the site sends for the compiler,
+// the time from the click that agrees to it to the compiler being ready, the
+// first compile of a 40-line program and the later ones, and the longest
+// wait for a click's answer while compiling; then in a fresh page of the same
+// profile, the time for the compiler to be ready from the cache; and the
+// most memory the browser's page process held (the page and its workers,
+// the compiler's among them).
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchProfile, missingTools, serve } from './tests/browser.js';
+
+const missing = await missingTools();
+if (missing) {
+  console.error(missing);
+  process.exit(77);
+}
+
+// A 40-line program, as long as a longer exercise.
+const program = `#include <stdio.h>
+
+/* The sum of the even numbers read less that of the odd ones, up to a 0. */
+static int is_even(int number)
+{
+    return number % 2 == 0;
+}
+
+static void ask(int first)
+{
+    if (first) {
+        printf("Introduci un numero.\\n");
+    } else {
+        printf("Introduci un altro numero.\\n");
+    }
+    printf("Introduci 0 per terminare \\n");
+}
+
+int main(void)
+{
+    int even = 0;
+    int odd = 0;
+    int number = 0;
+    int first = 1;
+    do {
+        ask(first);
+        first = 0;
+        if (scanf("%d", &number) != 1) {
+            number = 0;
+        }
+        if (is_even(number)) {
+            even += number;
+        } else {
+            odd += number;
+        }
+    } while (number != 0);
+    printf("La differenza è %d\\n", even - odd);
+    return 0;
+}
+`;
+
+// Peak resident memory of Chromium's renderer processes, in MB.
+function rendererPeak() {
+  const lines = execFileSync('sh', ['-c', 'for p in $(pgrep -f -- "--type=renderer"); do grep VmHWM /proc/$p/status; done'])
+    .toString().trim().split('\n').filter(Boolean);
+  return Math.max(...lines.map((line) => Number(line.split(/\s+/)[1]) / 1024));
+}
+
+// Watches the editor's status and the page's clicks from now on.
+const watchPage = (page) => page.evaluate(() => {
+  const status = document.querySelector('.editor .status');
+  window.bench = { said: [], delays: [] };
+  new MutationObserver(() => window.bench.said.push([status.textContent, performance.now()]))
+    .observe(status, { childList: true, characterData: true, subtree: true });
+  document.addEventListener('click', (event) => window.bench.delays.push(performance.now() - event.timeStamp));
+});
+
+// The time to the first status starting with `to` from the last before it
+// starting with `from`.
+function between(said, from, to) {
+  const end = said.findIndex(([text]) => text.startsWith(to));
+  return said[end][1] - said.slice(0, end).findLast(([text]) => text.startsWith(from))[1];
+}
+
+async function openEditor(page) {
+  await page.getByRole('button', { name: 'Scrivi in C la tua versione di evenodd' }).click();
+  await page.locator('.editor .cm-content').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.insertText(program);
+  await watchPage(page);
+}
+
+// Clicks the page every 25 ms until the status starts with `end`.
+async function clickUntil(page, end) {
+  while (!(await page.locator('.editor .status').textContent()).startsWith(end)) {
+    await page.mouse.click(5, 400);
+    await new Promise((done) => { setTimeout(done, 25); });
+  }
+}
+
+const compileButton = (page) => page.getByRole('button', { name: 'Compila ed esegui' });
+
+const site = await serve();
+const profile = mkdtempSync(join(tmpdir(), 'quaderno-bench-'));
+const browser = await launchProfile(profile);
+try {
+  const [page] = browser.pages();
+  page.setDefaultTimeout(120000);
+  await page.goto(site.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await openEditor(page);
+  await compileButton(page).click();
+  await page.getByRole('button', { name: 'Scarica il compilatore' }).waitFor();
+  const before = site.sent.bytes;
+  await page.getByRole('button', { name: 'Scarica il compilatore' }).click();
+  await clickUntil(page, 'Compilato');
+  const sent = site.sent.bytes - before;
+  const download = await page.evaluate(() => window.bench.said);
+  const later = [];
+  for (let run = 0; run < 5; ++run) {
+    await page.evaluate(() => { window.bench.said = []; });
+    await compileButton(page).click();
+    await clickUntil(page, 'Compilato');
+    const { said } = await page.evaluate(() => window.bench);
+    later.push(between(said, 'Compilo', 'Compilato'));
+  }
+  const { delays } = await page.evaluate(() => window.bench);
+
+  const fresh = await browser.newPage();
+  fresh.setDefaultTimeout(120000);
+  await fresh.goto(site.url);
+  await openEditor(fresh);
+  await compileButton(fresh).click();
+  await clickUntil(fresh, 'Compilato');
+  const cached = await fresh.evaluate(() => window.bench.said);
+
+  const rows = [
+    ['the compiler sent (brotli)', `${(sent / 1e6).toFixed(1)} MB`],
+    ['from the click that agrees to the download to the compiler ready', `${between(download, 'Scarico', 'Compilo').toFixed(0)} ms`],
+    ['first compile', `${between(download, 'Compilo', 'Compilato').toFixed(0)} ms`],
+    ['ready from the cache, in a fresh page', `${between(cached, 'Preparo', 'Compilo').toFixed(0)} ms`],
+    ['first compile in that page', `${between(cached, 'Compilo', 'Compilato').toFixed(0)} ms`],
+    ['later compiles (median of 5)', `${later.sort((a, b) => a - b)[2].toFixed(0)} ms`],
+    ['slowest answer to a click while fetching and compiling', `${Math.max(...delays).toFixed(0)} ms (${delays.length} clicks)`],
+    ['peak memory of the page\'s process', `${rendererPeak().toFixed(0)} MB`],
+  ];
+  for (const [what, figure] of rows) console.log(`${what.padEnd(66)} ${figure}`);
+} finally {
+  await browser.close();
+  await site.close();
+  rmSync(profile, { recursive: true });
+}

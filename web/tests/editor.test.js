@@ -1,0 +1,294 @@
+// A student's own version of an exercise, in headless Chromium as a student
+// uses it: written or opened in the editor, compiled in the page, run in its
+// window, offline too. One browser profile serves every test, as a
+// student's browser does, so the compiler is fetched once. Exits with 77
+// (skipped) when Chromium, playwright-core or axe-core is missing:
+// node web/tests/editor.test.js
+import { after, afterEach, before, beforeEach, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { artefactsDir, launch, launchProfile, missingTools, openPage, serve } from './browser.js';
+
+const fixtures = fileURLToPath(new URL('fixtures/', import.meta.url));
+let axePath = null;
+try {
+  axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+} catch {
+  // reported below
+}
+const missing = await missingTools() ?? (axePath ? null : 'install axe-core (npm ci in web/)');
+if (missing) {
+  console.log(`the browser tests are not run: ${missing}`);
+  process.exit(77);
+}
+
+let site;
+let profile;
+let student;  // the browser of the student, its profile kept across tests
+let page;
+let errors;
+
+before(async () => {
+  site = await serve();
+  profile = mkdtempSync(join(tmpdir(), 'quaderno-student-'));
+  student = await launchProfile(profile);
+  mkdirSync(artefactsDir, { recursive: true });
+});
+after(async () => {
+  await student?.close();
+  await site?.close();
+  if (profile) rmSync(profile, { recursive: true });
+});
+
+// Watches `tab` for errors in its console, as openPage does.
+function watch(tab) {
+  tab.setDefaultTimeout(20000);
+  tab.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  tab.on('pageerror', (error) => errors.push(error.message));
+  return tab;
+}
+
+beforeEach(async () => {
+  errors = [];
+  page = watch(await student.newPage());
+});
+afterEach(async () => {
+  await page.close();
+  assert.deepEqual(errors, [], 'the page logged errors');
+});
+
+const editorOf = (name) => page.locator('section.editor', { has: page.locator('h3', { hasText: `${name}.c,` }) });
+const windowOf = (name) => page.locator(`section.window[aria-label="la tua versione di ${name}"]`);
+
+async function openEditor(name) {
+  await page.getByRole('button', { name: `Scrivi in C la tua versione di ${name}` }).click();
+  const editor = editorOf(name);
+  await editor.locator('.cm-content').waitFor();
+  return editor;
+}
+
+// Puts `source` in the editor in place of what it holds, as typed.
+async function write(editor, source) {
+  await editor.locator('.cm-content').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+  await page.keyboard.insertText(source);
+}
+
+// Compiles, agreeing to the download if asked; returns the milliseconds
+// from the click to the compiler's last word.
+async function compile(editor) {
+  const started = Date.now();
+  await editor.getByRole('button', { name: 'Compila ed esegui' }).click();
+  const status = editor.locator('.status');
+  await page.waitForFunction((element) => /^(Compilato|Non compila|Per compilare)/.test(element.textContent),
+    await status.elementHandle(), { timeout: 120000 });
+  if ((await status.textContent()).startsWith('Per compilare')) {
+    await editor.getByRole('button', { name: 'Scarica il compilatore' }).click();
+    await page.waitForFunction((element) => /^(Compilato|Non compila)/.test(element.textContent),
+      await status.elementHandle(), { timeout: 120000 });
+  }
+  return Date.now() - started;
+}
+
+async function shown(pane, text) {
+  const screen = await pane.locator('.text').elementHandle();
+  await page.waitForFunction(([element, end]) => element.textContent.endsWith(end), [screen, text]);
+}
+
+async function finished(pane) {
+  await pane.locator('.hint').waitFor();
+  return pane.locator('.text').textContent();
+}
+
+async function enter(line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press('Enter');
+}
+
+async function axeViolations() {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axePath });
+  const { violations } = await page.evaluate(() => window.axe.run(document, { rules: { 'target-size': { enabled: true } } }));
+  return violations.map(({ id, nodes }) => `${id}: ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
+}
+
+const asks = ['Inserire la qantità di pezzi presenti in magazzino \n', 'Inserire la quantità di pezzi richisti \n'];
+const fulfilled = 'L\'ordine è stato evaso con successo! \nNel magazzino sono rimasti 6 pezzi \nTutti gli ordini sono stati evasi.';
+
+test('a right stockorder opened from a .c file compiles after the download is announced, and runs in its window with typed input', async (context) => {
+  await page.goto(site.url);
+  const editor = await openEditor('stockorder');
+  assert.match(await editor.locator('.cm-content').textContent(), /#include <stdio\.h>.*int main\(void\)/);
+  await editor.locator('input[type=file]').setInputFiles(join(fixtures, 'stockorder.c'));
+  await page.waitForFunction(() => document.querySelector('.editor .cm-content').textContent.includes('qmerce'));
+
+  await editor.getByRole('button', { name: 'Compila ed esegui' }).click();
+  await editor.locator('.status', { hasText: /scarica una volta sola il compilatore C: circa 1\d,\d MB/ }).waitFor();
+  assert.deepEqual(await axeViolations(), [], 'axe-core, the download announced');
+  const time = await compile(editor);
+  context.diagnostic(`first compile, download included: ${time} ms`);
+  assert.match(await editor.locator('.status').textContent(), /^Compilato/);
+
+  const pane = windowOf('stockorder');
+  await shown(pane, asks[0]);
+  assert.equal(await pane.locator('.title').textContent(), '/tua-versione/stockorder.wasm');
+  await enter('10');
+  await shown(pane, asks[1]);
+  await enter('4');
+  assert.equal(await finished(pane), `${asks[0]}10\n${asks[1]}4\n${fulfilled}`);
+  assert.equal(await pane.locator('.title').textContent(), '(Inactive /tua-versione/stockorder.wasm)');
+  const later = await compile(editor);
+  context.diagnostic(`a later compile: ${later} ms`);
+  assert.deepEqual(await axeViolations(), [], 'axe-core, a program run');
+});
+
+test('a reload keeps the source, and a syntax error shows under the code at its line, in Italian too, and takes the cursor there', async () => {
+  await page.goto(site.url);
+  let editor = await openEditor('stockorder');
+  await write(editor, '#include <stdio.h>\n\nint main(void)\n{\n    int x = 1\n    printf("%d\\n", x);\n}\n');
+  await page.reload();
+  editor = await openEditor('stockorder');
+  assert.match(await editor.locator('.cm-content').textContent(), /int x = 1 {4}printf/);
+
+  await compile(editor);
+  assert.match(await editor.locator('.status').textContent(), /^Non compila: un errore, il primo alla riga 5\. Manca il punto e virgola/);
+  const error = editor.locator('.diagnostics li.error');
+  assert.equal(await error.count(), 1);
+  assert.equal(await error.getByRole('button').textContent(), 'Riga 5, colonna 14: errore');
+  assert.match(await error.locator('.clang').textContent(), /stockorder\.c:5:14: error: expected ';'/);
+  assert.match(await error.locator('.italian').textContent(), /punto e virgola/);
+  assert.equal(await windowOf('stockorder').count(), 0, 'a program that does not compile ran');
+  assert.deepEqual(await axeViolations(), [], 'axe-core, with a diagnostic');
+  await page.screenshot({ path: join(artefactsDir, 'editor-diagnostic-laptop.png') });
+
+  await error.getByRole('button').focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await editor.locator('.cm-lineNumbers .cm-activeLineGutter').textContent(), '5');
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
+  // Escape then Tab leaves the editor, as Tab alone indents.
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.closest('.cm-editor')), null, 'the keyboard stayed in the editor');
+});
+
+test('Ferma ends a program that writes without end, at once, and the page answers clicks meanwhile', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor('evenodd');
+  await write(editor, '#include <stdio.h>\n\nint main(void)\n{\n    for (unsigned n = 0;; ++n) printf("%u\\n", n);\n}\n');
+  await compile(editor);
+  const pane = windowOf('evenodd');
+  await page.waitForFunction((element) => element.textContent.length > 1000, await pane.locator('.text').elementHandle());
+  const answered = await page.evaluate(() => new Promise((done) => {
+    const clicked = performance.now();
+    setTimeout(() => done(performance.now() - clicked));
+  }));
+  assert.ok(answered < 100, `the page answered after ${answered} ms`);
+  const stopped = Date.now();
+  await pane.getByRole('button', { name: 'Ferma la tua versione di evenodd' }).click();
+  await pane.locator('.hint', { hasText: 'Programma fermato.' }).waitFor();
+  assert.ok(Date.now() - stopped < 1000, 'the program went on');
+  assert.equal(await pane.locator('.title').textContent(), '(Inactive /tua-versione/evenodd.wasm)');
+});
+
+test('what stops a program is said in Italian in its window', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor('upcheck');
+  for (const [body, cause] of [
+    ['volatile int *far = (int *)4000000000u;\n    return *far;', 'accesso fuori dalla memoria'],
+    ['return deeper(100000000);', 'troppe chiamate annidate, forse una ricorsione che non finisce'],
+  ]) {
+    await write(editor, `int deeper(int n)\n{\n    return n == 0 ? 0 : 1 + deeper(n - 1) * 2;\n}\n\nint main(void)\n{\n    ${body}\n}\n`);
+    await compile(editor);
+    const hint = windowOf('upcheck').locator('.hint');
+    await hint.waitFor();
+    assert.equal(await hint.textContent(), `Il programma si è fermato per un errore: ${cause}. Premi un tasto per chiudere la finestra.`);
+  }
+});
+
+// Plays a guessing game in its window: halves the range at each answer.
+async function guess(pane) {
+  const screen = await pane.locator('.text').elementHandle();
+  let [low, high] = [1, 100];
+  for (let tries = 1; tries <= 7; ++tries) {
+    const tried = Math.floor((low + high) / 2);
+    await shown(pane, 'Il tuo numero: ');
+    await enter(String(tried));
+    // The answer, and the next prompt unless it is the last.
+    await page.waitForFunction(([element, count]) => element.textContent.split('Il tuo numero: ').length > count + 1
+      || element.textContent.endsWith('tentativi!\n'), [screen, tries]);
+    const answer = (await screen.textContent()).split('\n').at(-2);
+    if (answer === `Indovinato in ${tries} tentativi!`) return;
+    if (answer === 'troppo alto') high = tried - 1;
+    else low = tried + 1;
+  }
+  throw new Error('seven tries did not find the number');
+}
+
+test('a guessing game seeded by the clock is played to the end, its prompts on screen before each read', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor('hiddenpick');
+  await write(editor, readFileSync(join(fixtures, 'hiddenpick.c'), 'utf8'));
+  await compile(editor);
+  const pane = windowOf('hiddenpick');
+  await guess(pane);
+  await pane.locator('.hint', { hasText: 'Esercizio finito.' }).waitFor();
+});
+
+test('after one visit, offline, the page still compiles and runs a program', async (context) => {
+  await page.goto(site.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.context().setOffline(true);
+  try {
+    await page.reload();
+    const editor = await openEditor('stockorder');
+    await write(editor, readFileSync(join(fixtures, 'stockorder.c'), 'utf8'));
+    const time = await compile(editor);
+    context.diagnostic(`compile from the cache, offline, in a fresh page: ${time} ms`);
+    const pane = windowOf('stockorder');
+    await shown(pane, asks[0]);
+    await enter('10 4');
+    assert.equal(await finished(pane), `${asks[0]}10 4\n${asks[1]}${fulfilled}`);
+  } finally {
+    await page.context().setOffline(false);
+  }
+});
+
+test('without promise integration a program waits in its reads through asyncify', async () => {
+  await page.addInitScript(() => { delete WebAssembly.Suspending; });
+  await page.goto(site.url);
+  assert.equal(await page.evaluate(() => 'Suspending' in WebAssembly), false);
+  const editor = await openEditor('stockorder');
+  await write(editor, readFileSync(join(fixtures, 'stockorder.c'), 'utf8'));
+  await compile(editor);
+  const pane = windowOf('stockorder');
+  await shown(pane, asks[0]);
+  await enter('10');
+  await shown(pane, asks[1]);
+  await enter('11');
+  assert.match(await finished(pane), /C'è 1 ordine non evaso per un totale di 11 pezzi$/);
+});
+
+test('on a phone the editor takes the screen, with its diagnostic under the code', async () => {
+  const browser = await launch();
+  try {
+    const phone = await openPage(browser, { viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+      (error) => errors.push(error));
+    page = phone;
+    await page.goto(site.url);
+    const editor = await openEditor('boxkind');
+    await write(editor, '#include <stdio.h>\n\nvoid main(void)\n{\n    printf("ciao\\n");\n}\n');
+    await compile(editor);
+    await editor.locator('.diagnostics li.error .italian', { hasText: 'int main(void)' }).waitFor();
+    await editor.locator('.diagnostics').scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(artefactsDir, 'editor-diagnostic-phone.png') });
+    const box = await editor.boundingBox();
+    assert.ok(box.width >= 350, `the editor is ${box.width} pixels wide`);
+  } finally {
+    await browser.close();
+    page = watch(await student.newPage());
+  }
+});
