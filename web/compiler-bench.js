@@ -78,11 +78,11 @@ const watchPage = (page) => page.evaluate(() => {
   document.addEventListener('click', (event) => window.bench.delays.push(performance.now() - event.timeStamp));
 });
 
-// The time to the first status starting with `to` from the last before it
-// starting with `from`.
+// The time from the last status starting with `from` to the first after it
+// starting with `to`.
 function between(said, from, to) {
-  const end = said.findIndex(([text]) => text.startsWith(to));
-  return said[end][1] - said.slice(0, end).findLast(([text]) => text.startsWith(from))[1];
+  const start = said.findLastIndex(([text]) => text.startsWith(from));
+  return said.slice(start).find(([text]) => text.startsWith(to))[1] - said[start][1];
 }
 
 async function openEditor(page) {

@@ -16,9 +16,10 @@ import unbuffered from './student/unbuffered.c';
 
 const folder = new URL('./', import.meta.url);
 
-// The bytes fetched so far of each file, as they travel: the host may send a
-// file compressed (brotli or gzip), which the fetch undoes, so what arrives
-// is counted in the compressed file's proportion.
+// The compiler's fetch: reports the bytes fetched so far of its files, as
+// they travel. The host may send a file compressed (brotli or gzip), which
+// the fetch undoes, so what arrives is counted in the compressed file's
+// proportion.
 async function countingFetch(report) {
   const { files } = await (await fetch(new URL('compiler.json', folder))).json();
   const sizes = new Map(files.map((file) => [file.name, file]));
@@ -41,14 +42,24 @@ async function countingFetch(report) {
         stream.enqueue(chunk);
       },
     }));
-    return new Response(counted, response);
+    // WebAssembly.compileStreaming wants a module served as
+    // application/wasm, which a plain static host may not say.
+    const headers = new Headers(response.headers);
+    if (file.name.endsWith('.wasm')) headers.set('content-type', 'application/wasm');
+    return new Response(counted, { status: response.status, statusText: response.statusText, headers });
   };
 }
 
 let clang;  // the package, once loaded
 
 async function load() {
-  const progress = (done, total) => postMessage({ progress: { done: Math.round(done), total } });
+  // A tenth of a second between reports is often enough for a progress bar.
+  let reported = 0;
+  const progress = (done, total) => {
+    if (performance.now() - reported < 100 && done < total) return;
+    reported = performance.now();
+    postMessage({ progress: { done: Math.round(done), total } });
+  };
   globalThis.fetch = await countingFetch(progress);
   clang = await import('@yowasp/clang');
   // With no arguments, the compiler only fetches and compiles its files.

@@ -175,7 +175,9 @@ export class Editor {
       this.#progress.max = total;
       this.#progress.value = done;
       this.#progress.setAttribute('aria-valuetext', `${megabytes(done)} di ${megabytes(total)}`);
-      this.#say(`Scaricati ${megabytes(done)} di ${megabytes(total)}.`);
+      // Said a megabyte at a time, so that a screen reader keeps up.
+      const said = `Scaricati ${megabytes(Math.floor(done / 1e6) * 1e6)} di ${megabytes(total)}.`;
+      if (this.#status.textContent !== said) this.#say(said);
     });
     this.#progress.hidden = true;
     return true;
