@@ -65,12 +65,12 @@ for (const button of document.querySelectorAll('button[data-program]')) {
   button.after(write);
 }
 
-// On a phone, from the menu back to the windows, the newest in view.
+// On a phone, from the menu back to the windows and editors, the last in
+// view, with the keyboard on its line or its code.
 document.getElementById('back-to-windows').addEventListener('click', () => {
   document.body.classList.remove('menu-shown');
-  const newest = windows.querySelector(':scope > .window:last-child');
-  const line = newest.querySelector('.line');
-  (line.hidden ? newest : line).focus();
+  const newest = windows.lastElementChild;
+  (newest.querySelector('.line:not([hidden]), .cm-content') ?? newest).focus();
   newest.scrollIntoView({ block: 'nearest' });
 });
 

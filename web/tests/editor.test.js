@@ -6,12 +6,12 @@
 // node web/tests/editor.test.js
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { artefactsDir, launch, launchProfile, missingTools, openPage, serve } from './browser.js';
+import { artefactsDir, launch, launchProfile, missingTools, openPage, serve, siteDir } from './browser.js';
 
 const fixtures = fileURLToPath(new URL('fixtures/', import.meta.url));
 let axePath = null;
@@ -290,5 +290,45 @@ test('on a phone the editor takes the screen, with its diagnostic under the code
   } finally {
     await browser.close();
     page = watch(await student.newPage());
+  }
+});
+
+test('a new build of the site keeps the compiler fetched by the old one, unless the compiler has changed', async () => {
+  // A copy of the site whose compiler is the built one's, as a host updated
+  // with a new build of the page.
+  const copy = mkdtempSync(join(tmpdir(), 'quaderno-site-'));
+  cpSync(siteDir, copy, { recursive: true, filter: (path) => path !== join(siteDir, 'compiler') });
+  symlinkSync(join(siteDir, 'compiler'), join(copy, 'compiler'));
+  const built = await serve(copy);
+  const edit = (file, from, to) => writeFileSync(join(copy, file), readFileSync(join(copy, file), 'utf8').replace(from, to));
+  const compilerCaches = () => page.evaluate(async () => (await caches.keys()).filter((name) => name.includes('compiler')));
+  const fetched = () => built.sent.bytes;
+  try {
+    await page.goto(built.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await compile(await openEditor('flatprice'));
+    const [kept] = await compilerCaches();
+    assert.ok(kept, 'the compiler was not kept');
+    const site = (await page.evaluate(() => caches.keys())).find((name) => !name.includes('compiler'));
+
+    edit('index.html', '<h1>Quaderno</h1>', '<h1>Quaderno nuovo</h1>');
+    edit('service-worker.js', `'${site}'`, `'${site}0'`);
+    await page.reload();
+    await page.locator('h1', { hasText: 'Quaderno nuovo' }).waitFor();
+    assert.deepEqual(await compilerCaches(), [kept]);
+    const before = fetched();
+    await page.reload();
+    await compile(await openEditor('flatprice'));
+    assert.ok(fetched() - before < 1e6, `the compiler was fetched again: ${fetched() - before} bytes`);
+
+    edit('service-worker.js', `'${kept}'`, `'${kept}0'`);
+    await page.reload();
+    // The new worker, which names another compiler, drops the old one's,
+    // and the page reloads itself to match it.
+    await page.waitForEvent('load');
+    assert.deepEqual(await compilerCaches(), []);
+  } finally {
+    await built.close();
+    rmSync(copy, { recursive: true });
   }
 });
