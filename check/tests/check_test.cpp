@@ -115,14 +115,14 @@ const fixture_case fixture_cases[] = {
      "boxkind_wrong_verdict",
      1,
      "⇒ il programma ha scritto «SOLIDO», ci si aspettava «CUBO» alla riga 2\n"},
-    {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "✓ point (ammesso: lettere accentate in UTF-8)\n"},
+    {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "✓ punto (ammesso: lettere accentate in UTF-8)\n"},
     {"utf8_under_strict",
      {"--strict"},
      "boxkind",
      "boxkind_utf8",
      1,
      "⇒ lettere accentate in UTF-8: con --strict non sono ammesse\n"},
-    {"crlf_is_allowed", {}, "boxkind", "boxkind_crlf", 0, "✓ point (ammesso: a capo CR LF)\n"},
+    {"crlf_is_allowed", {}, "boxkind", "boxkind_crlf", 0, "✓ punto (ammesso: a capo CR LF)\n"},
     {"crlf_under_strict",
      {"--strict"},
      "boxkind",
@@ -155,7 +155,7 @@ const fixture_case fixture_cases[] = {
      "hiddenpick_miscounts",
      1,
      "⇒ il programma ha scritto 4, ci si aspettava 3\n"},
-    {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ full_game\n"},
+    {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ partita_completa\n"},
     {"guessback_right_in_c", {}, "guessback", "guessback_ok", 0, "1 caso su 1 superato"},
     {"guessback_out_of_range",
      {},
@@ -173,7 +173,7 @@ TEST(report, shows_the_input_and_both_outputs_up_to_the_first_difference)
 {
     const checked run = run_checker({"longside", fixture("longside_missing_blank")});
     const std::string expected_case =
-        "✗ legs_3_4\n"
+        "✗ cateti_3_4\n"
         "    dati in ingresso:\n"
         "      3↵\n"
         "      4↵\n"
@@ -198,11 +198,12 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"7\" skipped=\"2\">"), std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"legs_3_4\">\n      <failure message=\"manca uno spazio "
-                       "alla fine della riga 1\">"),
-              std::string::npos)
+    EXPECT_NE(
+        xml.find("<testcase classname=\"longside\" name=\"cateti_3_4\">\n      <failure message=\"manca uno spazio "
+                 "alla fine della riga 1\">"),
+        std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"large_legs\">\n      <skipped message="),
+    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"cateti_grandi\">\n      <skipped message="),
               std::string::npos)
         << xml;
     std::remove(file.c_str());
@@ -243,7 +244,7 @@ TEST(student_program, may_be_a_script_run_by_its_interpreter)
     if (std::string_view(PYTHON).empty()) GTEST_SKIP() << "install python3";
     const checked run = run_checker({"flatprice", PYTHON, std::string(FIXTURE_SOURCES) + "/flatprice.py"});
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_NE(run.report.find("✓ distance_0_is_near_band (ammesso: lettere accentate in UTF-8)\n"), std::string::npos)
+    EXPECT_NE(run.report.find("✓ distanza_0_fascia_vicina (ammesso: lettere accentate in UTF-8)\n"), std::string::npos)
         << run.report;
 }
 
@@ -257,7 +258,7 @@ TEST(report, is_coloured_on_a_terminal_unless_no_color_is_set)
         ASSERT_EQ(checker.error(), "");
         ASSERT_TRUE(checker.wait_exit(std::chrono::seconds(60))) << checker.screen();
         const bool coloured = std::string_view(setting) == "NO_COLOR=";
-        EXPECT_EQ(checker.screen().find("\x1b[32m✓\x1b[0m point"sv) != std::string::npos, coloured) << setting;
+        EXPECT_EQ(checker.screen().find("\x1b[32m✓\x1b[0m punto"sv) != std::string::npos, coloured) << setting;
         EXPECT_EQ(checker.screen().find('\x1b') != std::string::npos, coloured) << setting;
     }
     const checked piped = run_checker({"boxkind", fixture("boxkind_utf8")});
