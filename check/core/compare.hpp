@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace check {
 
@@ -70,6 +71,10 @@ comparison compare(const std::string& expected, const std::string& received, tol
 // Returns the text in the exercise's bytes (Windows-1252 letters, LF line
 // breaks), noting in `used` each allowance that was needed.
 std::string as_exercise_bytes(const std::string& text, allowances& used);
+
+// Returns the lines of the text, each with its line break (the last may
+// have none).
+std::vector<std::string> lines_of(const std::string& text);
 
 // Returns the bytes as UTF-8 text for the screen, with what the eye cannot
 // see made visible: a blank at the end of a line as "·", a tab as "→", a CR

@@ -10,16 +10,13 @@ namespace check {
 
 namespace {
 
-// Returns the lines of the input, each without its line break.
-std::vector<std::string> lines_of(const std::string& input)
+// Returns the lines of the input, each without its line break, as Enter
+// hands them on.
+std::vector<std::string> typed_lines(const std::string& input)
 {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < input.size();) {
-        std::size_t end = input.find('\n', start);
-        if (end == std::string::npos) end = input.size();
-        lines.push_back(input.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<std::string> lines = lines_of(input);
+    for (std::string& line : lines)
+        if (line.ends_with('\n')) line.pop_back();
     return lines;
 }
 
@@ -124,7 +121,7 @@ fault judge(const typed& t, const ending& e, const std::string& expected, const 
 case_result check_case(const quaderno::dialogue_case& c, session& program, const options& options)
 {
     const auto until = clock::now() + options.timeout;
-    const typed t = type_lines(program, lines_of(c.input), until, options.tells_waiting);
+    const typed t = type_lines(program, typed_lines(c.input), until, options.tells_waiting);
     const ending e = program.finish(t.last.end == turn_end::ended ? until : clock::now());
     comparison compared = compare(c.output, t.output, options.how);
     if (!compared.same && t.waited_at_end && options.how != tolerance::strict)

@@ -35,18 +35,6 @@ std::string without_titles(const std::string& text)
     return out;
 }
 
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, next - start));
-        start = next;
-    }
-    return lines;
-}
-
 // One game against the program: its turns, what was played, and the first
 // fault found.
 class game {
@@ -187,7 +175,7 @@ private:
     {
         allowances shown;
         const std::string readable = options_.how == tolerance::strict ? text : as_exercise_bytes(text, shown);
-        for (const std::string& line : split(readable))
+        for (const std::string& line : lines_of(readable))
             result_.played += "      " + std::string(who) + " │ " + visible(line) + "\n";
     }
 

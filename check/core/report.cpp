@@ -33,14 +33,8 @@ std::size_t width(const std::string& text)
 // its line break.
 std::vector<std::string> lines_until(const std::string& text, std::size_t last)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (lines.size() < last && start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, next - start));
-        start = next;
-    }
+    std::vector<std::string> lines = lines_of(text);
+    if (lines.size() > last) lines.resize(last);
     return lines;
 }
 

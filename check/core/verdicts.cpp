@@ -161,6 +161,38 @@ std::string where(const difference& d)
     return "prima differenza: riga " + std::to_string(d.line) + ", colonna " + std::to_string(d.column);
 }
 
+std::string shown_case_heading(const std::string& name, const std::string& exercise)
+{
+    return "caso " + name + " di " + exercise + "\n";
+}
+
+std::string unknown_case(const std::string& name, const std::string& exercise)
+{
+    return "quaderno-check: " + exercise + " non ha un caso di nome " + name + "; i suoi casi sono:\n";
+}
+
+std::string not_compiled(const std::string& program) { return program + ": il programma non compila"; }
+
+const char* const student = "studente";
+const char* const missing = "—";
+const char* const does_not_compile = "non compila";
+const char* const does_not_start = "non si avvia";
+
+std::string students_with(std::size_t count)
+{
+    return count == 1 ? "1 studente" : std::to_string(count) + " studenti";
+}
+
+std::string class_summary(std::size_t passed, std::size_t programs)
+{
+    if (programs == 0) return "nessun programma trovato";
+    if (passed == programs) return programs == 1 ? "l'unico programma supera tutti i casi" : "tutti i " + std::to_string(programs) + " programmi superano tutti i casi";
+    const std::string of = " su " + std::to_string(programs);
+    if (passed == 0) return "nessun programma" + of + " supera tutti i casi";
+    if (passed == 1) return "1 programma" + of + " supera tutti i casi";
+    return std::to_string(passed) + " programmi" + of + " superano tutti i casi";
+}
+
 std::string characters(std::size_t count) { return std::to_string(count) + " caratteri"; }
 
 }  // namespace check::verdicts

@@ -48,4 +48,20 @@ std::string where(const difference& d);
 // "lunga 4000 caratteri", for a line cut short.
 std::string characters(std::size_t count);
 
+// --mostra: the heading of a case shown, and what is said of a case that
+// the exercise does not have (the names of those it has follow).
+std::string shown_case_heading(const std::string& name, const std::string& exercise);
+std::string unknown_case(const std::string& name, const std::string& exercise);
+
+// A C source that does not compile: the heading of what the compiler said.
+std::string not_compiled(const std::string& program);
+
+// The class: the cells of its table and the heading of its faults.
+extern const char* const student;        // "studente"
+extern const char* const missing;        // "—"
+extern const char* const does_not_compile;  // "non compila"
+extern const char* const does_not_start;    // "non si avvia"
+std::string students_with(std::size_t count);  // "9 studenti", "1 studente"
+std::string class_summary(std::size_t passed, std::size_t programs);
+
 }  // namespace check::verdicts

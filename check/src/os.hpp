@@ -9,6 +9,7 @@
 #include <check/core/session.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ std::string crash_name(unsigned code);
 
 // How many programs can run at once: the number of processors.
 unsigned processors();
+
+// Calls work(i) for each i from 0 to count - 1, on `jobs` threads at once
+// (std::thread on POSIX; Windows' own threads, which the MinGW build's C++
+// library has no std::thread for).
+void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);
 
 // The C compilers to try, in order, when none is named: cc, gcc and clang
 // on PATH (POSIX); gcc on PATH, then where Dev-C++ and Code::Blocks install

@@ -1,0 +1,174 @@
+// Reading the command line.
+#include "command_line.hpp"
+
+#include <check/core/compare.hpp>
+#include <check/core/verdicts.hpp>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace check {
+
+namespace {
+
+constexpr const char* usage =
+    "uso: quaderno-check [--all] [--strict | --tollerante] [--exact] [--timeout SECONDI] [--junit FILE] "
+    "[--verbose] [--cc COMPILATORE] ESERCIZIO PROGRAMMA [ARGOMENTI...]\n"
+    "     quaderno-check [--classe CARTELLA] [-j N] [--con INTERPRETE] [--html FILE] [--csv FILE] [ESERCIZIO]\n"
+    "     quaderno-check --mostra CASO ESERCIZIO";
+
+std::string exercise_names()
+{
+    std::string names;
+    for (const quaderno::exercise& e : quaderno::all_exercises())
+        names += (names.empty() ? "" : ", ") + std::string(e.name);
+    return names;
+}
+
+// Reads a time in seconds ("2", "0.5", "1,5"); false when it is none.
+bool parse_seconds(std::string text, std::chrono::milliseconds& out)
+{
+    for (char& c : text)
+        if (c == ',') c = '.';
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600) return false;
+    out = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    return true;
+}
+
+bool parse_jobs(const std::string& text, unsigned& out)
+{
+    char* end = nullptr;
+    const long jobs = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || jobs < 1 || jobs > 256) return false;
+    out = static_cast<unsigned>(jobs);
+    return true;
+}
+
+bool find(const std::string& name, std::string& exercise, std::string& error)
+{
+    const quaderno::exercise* found = quaderno::find_exercise(name);
+    if (found == nullptr) {
+        error = "esercizio sconosciuto: " + name + " (esercizi: " + exercise_names() + ")";
+        return false;
+    }
+    exercise = std::string(found->name);
+    return true;
+}
+
+// The options that take a value.
+bool takes_value(std::string_view option)
+{
+    for (std::string_view o : {"--timeout", "--junit", "--html", "--csv", "--cc", "--con", "--classe", "--mostra", "-j"})
+        if (option == o) return true;
+    return false;
+}
+
+bool set_value(command_line& line, std::string_view option, const std::string& value, std::string& error)
+{
+    if (option == "--timeout" && !parse_seconds(value, line.options.timeout)) {
+        error = "--timeout vuole dei secondi maggiori di zero, non " + value;
+        return false;
+    }
+    if (option == "-j" && !parse_jobs(value, line.jobs)) {
+        error = "-j vuole un numero di programmi da 1 a 256, non " + value;
+        return false;
+    }
+    if (option == "--junit") line.junit = value;
+    if (option == "--html") line.html = value;
+    if (option == "--csv") line.csv = value;
+    if (option == "--cc") line.compiler = value;
+    if (option == "--con") line.interpreter = value;
+    if (option == "--classe") line.folder = value;
+    if (option == "--mostra") line.case_name = value;
+    return true;
+}
+
+bool set_flag(command_line& line, std::string_view option)
+{
+    if (option == "--all")
+        line.options.all = true;
+    else if (option == "--strict")
+        line.options.how = tolerance::strict;
+    else if (option == "--tollerante")
+        line.options.how = tolerance::tolerant;
+    else if (option == "--exact")
+        line.options.exact = true;
+    else if (option == "--verbose")
+        line.verbose = true;
+    else if (option == "--help")
+        line.action = command_line::help;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+bool parse_command_line(const std::vector<std::string>& words, command_line& line, std::string& error)
+{
+    std::size_t i = 0;
+    for (; i < words.size() && words[i].starts_with("-"); ++i) {
+        const std::string_view option = words[i];
+        if (takes_value(option)) {
+            if (i + 1 == words.size()) {
+                error = std::string(option) + " vuole un valore";
+                return false;
+            }
+            if (!set_value(line, option, words[++i], error)) return false;
+        } else if (!set_flag(line, option)) {
+            error = "opzione sconosciuta " + std::string(option) + "\n" + usage;
+            return false;
+        }
+    }
+    if (line.action == command_line::help) return true;
+    const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+    if (!line.case_name.empty()) {
+        line.action = command_line::show;
+        if (rest.size() != 1) {
+            error = "--mostra vuole il nome di un caso e un esercizio\n" + std::string(usage);
+            return false;
+        }
+        return find(rest[0], line.exercise, error);
+    }
+    if (!line.folder.empty()) {
+        line.action = command_line::classroom;
+        if (rest.size() > 1) {
+            error = "--classe vuole una cartella e, se si vuole, un esercizio\n" + std::string(usage);
+            return false;
+        }
+        return rest.empty() || find(rest[0], line.exercise, error);
+    }
+    if (rest.size() < 2) {
+        error = usage;
+        return false;
+    }
+    line.program.assign(rest.begin() + 1, rest.end());
+    return find(rest[0], line.exercise, error);
+}
+
+std::string help_text() { return std::string(usage) + "\nesercizi: " + exercise_names() + "\n"; }
+
+bool show_case(const command_line& line, std::string& out)
+{
+    const quaderno::exercise* exercise = quaderno::find_exercise(line.exercise);
+    std::string names;
+    for (const quaderno::dialogue_case& c : exercise->cases) {
+        if (c.kind == quaderno::case_kind::runtime) continue;
+        names += "  " + c.name + "\n";
+        if (c.name != line.case_name) continue;
+        out = verdicts::shown_case_heading(c.name, line.exercise);
+        out += "  " + std::string(verdicts::input) + ":\n";
+        for (const std::string& typed : lines_of(c.input)) out += "    " + visible(typed) + "\n";
+        out += "  " + std::string(verdicts::output) + " (" + verdicts::output_key + "):\n";
+        for (const std::string& written : lines_of(c.output))
+            out += "    " + visible(written) + (written.ends_with('\n') ? "" : "⌁") + "\n";
+        if (!c.note.empty()) out += "  " + std::string(verdicts::note) + ": " + c.note + "\n";
+        return true;
+    }
+    out = verdicts::unknown_case(line.case_name, line.exercise) + names;
+    return false;
+}
+
+}  // namespace check
