@@ -6,12 +6,14 @@ namespace check {
 fault ending_fault(const ending& e, const options& options)
 {
     fault f;
-    if (e.out_of_memory)
+    if (e.out_of_memory) {
         f.kind = fault_kind::out_of_memory;
-    else if (e.crashed)
-        f = {.kind = fault_kind::crashed, .text = options.crash_name(e.code)};
-    else if (e.left_running)
+    } else if (e.crashed) {
+        f.kind = fault_kind::crashed;
+        f.text = options.crash_name(e.code);
+    } else if (e.left_running) {
         f.kind = fault_kind::left_running;
+    }
     return f;
 }
 

@@ -166,10 +166,15 @@ difference find_difference(const std::string& expected, const std::string& recei
         return set(difference_kind::missing_blank_at_end, "", " ");
     if (r == ' ' && ends_line(received, d.at + 1) && ends_line(expected, d.at))
         return set(difference_kind::extra_blank_at_end, " ", "");
-    if (e == '\n' && !more_received) return set(difference_kind::missing_final_break, "", "\n");
-    if (r == '\n' && !more_expected) return set(difference_kind::extra_final_break, "\n", "");
+    if (e == '\n' && !more_received && d.at + 1 == expected.size())
+        return set(difference_kind::missing_final_break, "", "\n");
+    if (r == '\n' && !more_expected && d.at + 1 == received.size())
+        return set(difference_kind::extra_final_break, "\n", "");
     if (!more_received) return set(difference_kind::stopped_early, "", rest_of_line(expected, d.at));
-    if (!more_expected) return set(difference_kind::wrote_more, rest_of_line(received, d.at), "");
+    if (!more_expected) {
+        const std::size_t from = r == '\n' ? d.at + 1 : d.at;
+        return set(difference_kind::wrote_more, received.substr(d.at, from - d.at) + rest_of_line(received, from), "");
+    }
     if (e == '\n') return set(difference_kind::line_goes_on, rest_of_line(received, d.at), "");
     if (r == '\n') return set(difference_kind::line_ends_early, "", rest_of_line(expected, d.at));
     if (r == '\t') return set(difference_kind::tab, "\t", std::string(1, e));

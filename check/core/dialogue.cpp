@@ -63,40 +63,45 @@ typed type_lines(session& program, const std::vector<std::string>& lines, clock:
     return t;
 }
 
-// The output without the pause at its end, when one explains the difference:
-// the last line written before the program waited for a key (the pause
-// command's "Premere un tasto per continuare . . ."), and the line break that
-// the key brought; or, for a program whose output waited in a buffer until it
-// ended, whatever followed the dialogue.
+// The most of a pause's text that is looked for.
+constexpr std::size_t longest_pause = 512;
+
+// The pause's text as the summary names it, without its line breaks.
+std::string pause_text(const std::string& written)
+{
+    allowances ignored;
+    std::string text = as_exercise_bytes(written, ignored);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+// Whether the output agrees without a pause at its end: the text written
+// just before the program waited for a key (the pause command's "Premere un
+// tasto per continuare . . ."), with the line break that the key brought;
+// or, for a program whose output waited in a buffer until it ended,
+// whatever followed the dialogue.
 bool agrees_without_pause(const std::string& expected, const typed& t, tolerance how, comparison& compared)
 {
-    const std::size_t from = t.output.rfind('\n', t.waiting_at > 1 ? t.waiting_at - 2 : 0);
-    std::size_t start = from == std::string::npos || t.waiting_at < 2 ? 0 : from + 1;
-    start = std::max(start, t.last_line_typed);
     std::size_t end = t.waiting_at;
     if (t.output.compare(end, 2, "\r\n") == 0)
         end += 2;
     else if (t.output.compare(end, 1, "\n") == 0)
         end += 1;
-    if (start < t.waiting_at) {
-        const std::string output = t.output.substr(0, start) + t.output.substr(end);
-        comparison without = compare(expected, output, how);
-        if (without.same) {
-            without.used.pause = true;
-            allowances shown;
-            without.used.pause_text = as_exercise_bytes(t.output.substr(start, t.waiting_at - start), shown);
-            compared = without;
-            return true;
-        }
-    }
-    if (compared.received.starts_with(expected)) {
-        compared.used.pause = true;
-        compared.used.pause_text = compared.received.substr(expected.size());
-        compared.received = expected;
-        compared.same = true;
+    const std::size_t lowest = std::max(t.last_line_typed, t.waiting_at - std::min(t.waiting_at, longest_pause));
+    for (std::size_t start = t.waiting_at; start-- > lowest;) {
+        comparison without = compare(expected, t.output.substr(0, start) + t.output.substr(end), how);
+        if (!without.same) continue;
+        without.used.pause = true;
+        without.used.pause_text = pause_text(t.output.substr(start, t.waiting_at - start));
+        compared = without;
         return true;
     }
-    return false;
+    if (!compared.received.starts_with(expected)) return false;
+    compared.used.pause = true;
+    compared.used.pause_text = pause_text(compared.received.substr(expected.size()));
+    compared.received = expected;
+    compared.same = true;
+    return true;
 }
 
 fault judge(const typed& t, const ending& e, const std::string& expected, const comparison& compared,
@@ -135,8 +140,8 @@ case_result check_case(const quaderno::dialogue_case& c, session& program, const
     result.received = compared.received;
     result.used = compared.used;
     result.errors = e.errors;
-    result.fault = judge(t, e, c.output, compared, options);
-    result.passed = result.fault.kind == fault_kind::none;
+    result.failure = judge(t, e, c.output, compared, options);
+    result.passed = result.failure.kind == fault_kind::none;
     return result;
 }
 

@@ -133,7 +133,7 @@ public:
 
     std::nullopt_t failed(fault f)
     {
-        if (result_.fault.kind == fault_kind::none) result_.fault = std::move(f);
+        if (result_.failure.kind == fault_kind::none) result_.failure = std::move(f);
         return std::nullopt;
     }
 
@@ -164,7 +164,7 @@ public:
     void close()
     {
         if (!ended_) end(clock::now());
-        result_.passed = result_.fault.kind == fault_kind::none;
+        result_.passed = result_.failure.kind == fault_kind::none;
         result_.used = used_;
     }
 

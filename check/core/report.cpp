@@ -74,8 +74,8 @@ void write_dialogue(std::ostream& out, const case_result& r)
 // it wrote.
 void write_difference(std::ostream& out, const case_result& r, const painter& paint)
 {
-    const difference& d = r.fault.first;
-    const bool differs = r.fault.kind == fault_kind::differs;
+    const difference& d = r.failure.first;
+    const bool differs = r.failure.kind == fault_kind::differs;
     const std::size_t line = differs ? d.line : every_line;
     const std::vector<std::string> wanted = lines_until(r.expected, line);
     const std::vector<std::string> got = lines_until(r.received, line);
@@ -120,7 +120,7 @@ void write_case(std::ostream& out, const case_result& r, const painter& paint)
     // A game that failed on a text, rather than on how it went, shows the difference.
     if (!r.passed && (r.played.empty() || !r.expected.empty())) write_difference(out, r, paint);
     if (r.passed) return;
-    out << "    " << paint("⇒ " + verdicts::verdict(r.fault), bold) << "\n";
+    out << "    " << paint("⇒ " + verdicts::verdict(r.failure), bold) << "\n";
     if (!r.note.empty()) out << "    " << verdicts::note << ": " << r.note << "\n";
     write_errors(out, r.errors);
 }
@@ -134,7 +134,7 @@ std::string names(const std::vector<const case_result*>& cases)
 
 }  // namespace
 
-std::string verdict_of(const case_result& r) { return verdicts::verdict(r.fault); }
+std::string verdict_of(const case_result& r) { return verdicts::verdict(r.failure); }
 
 std::vector<fault_group> group_faults(const std::vector<case_result>& results)
 {

@@ -28,22 +28,24 @@ enum class fault_kind {
     not_ended_after_game,   // a game: it did not end once the game was over
 };
 
+// Every member has an initializer, so that a fault is written with only the
+// members it needs: {.kind = fault_kind::loops, .seconds = 2}.
 struct fault {
     fault_kind kind = fault_kind::none;
-    difference first;  // where the texts differ
-    std::string text;
+    difference first = {};  // where the texts differ
+    std::string text = {};
     int low = 0;
     int high = 0;
     double seconds = 0;
     bool strict_only = false;  // only the allowances in `would` kept them apart
-    allowances would;
+    allowances would = {};
 };
 
 struct case_result {
     std::string name;
     std::string note;  // shown when the case fails
     bool passed = false;
-    fault fault;
+    check::fault failure;
     allowances used;
     std::string input;     // what was typed
     std::string expected;  // what the exercise writes, up to where it was compared

@@ -32,7 +32,7 @@ struct ending {
     unsigned code = 0;           // its exit status, or the signal or exception
     bool out_of_memory = false;  // it reached the memory limit
     bool left_running = false;   // it ended, but what it started kept its output open
-    std::string errors;          // the start of what it wrote to standard error
+    std::string errors = {};     // the start of what it wrote to standard error
 };
 
 class session {

@@ -161,17 +161,17 @@ std::string where(const difference& d)
     return "prima differenza: riga " + std::to_string(d.line) + ", colonna " + std::to_string(d.column);
 }
 
-std::string shown_case_heading(const std::string& name, const std::string& exercise)
+std::string shown_case_heading(const std::string& name, const std::string& exercise_name)
 {
-    return "caso " + name + " di " + exercise + "\n";
+    return "caso " + name + " di " + exercise_name + "\n";
 }
 
-std::string unknown_case(const std::string& name, const std::string& exercise)
+std::string unknown_case(const std::string& name, const std::string& exercise_name)
 {
-    return "quaderno-check: " + exercise + " non ha un caso di nome " + name + "; i suoi casi sono:\n";
+    return "quaderno-check: " + exercise_name + " non ha un caso di nome " + name + "; i suoi casi sono:\n";
 }
 
-std::string not_compiled(const std::string& program) { return program + ": il programma non compila"; }
+std::string not_compiled(const std::string& program_name) { return program_name + ": il programma non compila"; }
 
 const char* const student = "studente";
 const char* const missing = "—";

@@ -50,11 +50,11 @@ std::string characters(std::size_t count);
 
 // --mostra: the heading of a case shown, and what is said of a case that
 // the exercise does not have (the names of those it has follow).
-std::string shown_case_heading(const std::string& name, const std::string& exercise);
-std::string unknown_case(const std::string& name, const std::string& exercise);
+std::string shown_case_heading(const std::string& name, const std::string& exercise_name);
+std::string unknown_case(const std::string& name, const std::string& exercise_name);
 
 // A C source that does not compile: the heading of what the compiler said.
-std::string not_compiled(const std::string& program);
+std::string not_compiled(const std::string& program_name);
 
 // The class: the cells of its table and the heading of its faults.
 extern const char* const student;        // "studente"
