@@ -239,6 +239,18 @@ bool agrees(const std::vector<hint>& hints, bool swapped)
     return false;
 }
 
+// The numbers that the hints leave, read the exercise's way or swapped.
+void range(const std::vector<hint>& hints, bool swapped, int& low, int& high)
+{
+    low = 1;
+    high = 100;
+    for (const hint& h : hints)
+        if (h.lower != swapped)
+            low = std::max(low, h.guess + 1);
+        else
+            high = std::min(high, h.guess - 1);
+}
+
 // Plays one game of hiddenpick: first the entries out of range, each of
 // which must bring the question back alone, then guesses by halving.
 bool hiddenpick_game(const starter& start, const options& options, const std::string& name,
@@ -254,20 +266,20 @@ bool hiddenpick_game(const starter& start, const options& options, const std::st
         text = g.turn();
         if (!text || !g.expect(*text, ask)) return g.close(), true;
     }
+    // The hints are read the exercise's way until they contradict each
+    // other; if they agree read the other way round, the game goes on so,
+    // and a program that is right so swaps the two words.
+    bool swapped = false;
+    std::vector<hint> hints;
     int low = 1;
     int high = 100;
-    std::vector<hint> hints;
     for (int attempt = 1;; ++attempt) {
         const int guess = (low + high) / 2;
         g.answer(std::to_string(guess));
         text = g.turn();
         if (!text) return g.close(), true;
-        if (g.is(*text, lower + ask)) {
-            hints.push_back({guess, true});
-            low = guess + 1;
-        } else if (g.is(*text, higher + ask)) {
-            hints.push_back({guess, false});
-            high = guess - 1;
+        if (g.is(*text, lower + ask) || g.is(*text, higher + ask)) {
+            hints.push_back({guess, g.is(*text, lower + ask)});
         } else {
             // The right guess, or a text that is wrong: compared with the
             // text of the exercise that it starts like.
@@ -276,18 +288,17 @@ bool hiddenpick_game(const starter& start, const options& options, const std::st
                                          : text->find("minore") != std::string::npos ? lower + ask
                                                                                      : higher + ask;
             if (starts_like_hint ? g.expect(*text, expected) : g.expect_last(*text, expected)) g.finish();
+            if (swapped) g.failed({.kind = fault_kind::swaps_hints});
             return g.close(), true;
         }
+        range(hints, swapped, low, high);
+        if (low > high && !swapped && agrees(hints, true)) {
+            swapped = true;
+            range(hints, swapped, low, high);
+        }
         if (low > high) {
-            if (agrees(hints, true)) {
-                g.failed({.kind = fault_kind::swaps_hints});
-            } else {
-                int too_low = 0;
-                int too_high = 101;
-                for (const hint& h : hints)
-                    h.lower ? too_low = std::max(too_low, h.guess) : too_high = std::min(too_high, h.guess);
-                g.failed({.kind = fault_kind::contradicts, .low = too_low, .high = too_high});
-            }
+            range(hints, false, low, high);
+            g.failed({.kind = fault_kind::contradicts, .low = low - 1, .high = high + 1});
             return g.close(), true;
         }
     }
