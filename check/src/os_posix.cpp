@@ -1,7 +1,7 @@
 // The checker's system calls on POSIX systems (Linux first):
 //   pipe2, posix_openpt                        the program's input, output and errors
-//   fork, setpgid, setrlimit, execve           start it, with no shell, in a group of its own,
-//                                              with limits set before it runs
+//   fork, setsid, setrlimit, execve            start it, with no shell, in a session and group of
+//                                              its own, with limits set before it runs
 //   ppoll, read, write (non-blocking)          talk to it with a time limit
 //   /proc/PID/{stat,syscall,fd,status},        whether it waits for input, how much processor
 //   /proc/PID/task/TID/children (Linux)        and memory it uses, how many processes it has
@@ -478,9 +478,20 @@ void move_to(int from, int to)
         dup2(from, to);
 }
 
-[[noreturn]] void run_child(const child_plan& plan)
+[[noreturn]] void run_child(const child_plan& plan, pid_t checker)
 {
-    setpgid(0, 0);
+    // A group of its own, that the checker ends whole, in a session of its
+    // own: no terminal of the teacher's to read (and be stopped by SIGTTIN)
+    // or to write on through /dev/tty.
+    if (setsid() < 0) setpgid(0, 0);
+#if defined(__linux__)
+    // Ended with the checker's thread that started it (Ctrl+C on the checker
+    // ends a program that loops too), unless the checker is already gone.
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != checker) _exit(127);
+#else
+    (void)checker;
+#endif
     // Descriptors below 3 may be among the sources when the checker's own
     // standard streams were closed: move them out of the way first.
     int input = plan.input, output = plan.output, errors = plan.errors;
@@ -589,7 +600,7 @@ public:
                     const double used = static_cast<double>(last.ticks - ticks_at_start) /
                                         static_cast<double>(sysconf(_SC_CLK_TCK));
                     // Busy: it used at least a tenth of the turn's time.
-                    t.busy = used * 10 >= std::chrono::duration<double>(now - start).count();
+                    t.busy = used > 0 && used * 10 >= std::chrono::duration<double>(now - start).count();
                 }
                 return t;
             }
@@ -652,8 +663,8 @@ public:
         const bool by_itself = exited();
         if (by_itself) {
             // What it started may still hold its output or its errors: a few
-            // milliseconds for those that are ending too.
-            const auto grace = std::min(until, clock::now() + 10ms);
+            // milliseconds for those that are ending too, even past `until`.
+            const auto grace = clock::now() + 10ms;
             for (;;) {
                 drain_errors();
                 discard_output();
@@ -702,18 +713,26 @@ private:
     // once all is written after end_input().
     void flush_input()
     {
-        while (input_ >= 0 && !pending_.empty()) {
-            const ssize_t n = write(input_, pending_.data(), pending_.size());
+        while (input_ >= 0 && pending_from_ < pending_.size()) {
+            const ssize_t n = write(input_, pending_.data() + pending_from_, pending_.size() - pending_from_);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             if (n <= 0) {  // it closed its input (EPIPE): nobody reads any more
-                pending_.clear();
+                pending_from_ = pending_.size();
                 close_fd(input_);
-                return;
+                break;
             }
-            pending_.erase(0, static_cast<std::size_t>(n));
+            pending_from_ += static_cast<std::size_t>(n);
         }
-        if (closing_) close_fd(input_);
+        // What was written is dropped once it is most of what is kept.
+        if (pending_from_ == pending_.size()) {
+            pending_.clear();
+            pending_from_ = 0;
+        } else if (pending_from_ > 65536 && pending_from_ * 2 > pending_.size()) {
+            pending_.erase(0, pending_from_);
+            pending_from_ = 0;
+        }
+        if (closing_ && pending_.empty()) close_fd(input_);
     }
 
     // Whether everything sent has been read: nothing kept, nothing in the pipe.
@@ -831,6 +850,7 @@ private:
     int end_group()
     {
         kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);  // even if it left its group
         if (stopped_) kill(-pid_, SIGCONT);
 #if defined(__linux__)
         // Once the program has ended, its children are the checker's: every
@@ -869,7 +889,8 @@ private:
     std::string input_link_;  // "pipe:[INODE]", the input as /proc names it
     std::size_t baseline_kib_;
 
-    std::string pending_;     // sent, not yet taken by the pipe
+    std::string pending_;          // sent, not yet taken by the pipe from pending_from_ on
+    std::size_t pending_from_ = 0;
     bool closing_ = false;    // end_input() called
     std::size_t written_ = 0;  // output taken so far, over all turns
     std::string errors_text_;
@@ -944,15 +965,16 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
     }
     const std::size_t baseline_kib = own_resident_kib();
 
+    const pid_t checker = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         error = std::strerror(errno);
         close_all();
         return nullptr;
     }
-    if (pid == 0) run_child(plan);
-    // Set from both sides: the group exists as soon as either has run.
-    setpgid(pid, pid);
+    if (pid == 0) run_child(plan, checker);
+    // The child has made its group before it execs or reports: once the
+    // report below is read, the group exists.
     close_fd(in[0]);
     close_fd(out[1]);
     close_fd(err[1]);
@@ -982,7 +1004,18 @@ bool tells_waiting()
     static const bool tells = [] {
         std::string text;
         stat_line line;
-        return read_file("/proc/self/syscall", text) && !text.empty() && read_stat("/proc/self/stat", line);
+        if (!read_file("/proc/self/syscall", text) || text.empty() || !read_stat("/proc/self/stat", line))
+            return false;
+        // A program's system call is read with the right to trace it, which
+        // Yama may keep from the checker: 3 for everyone, 2 without
+        // CAP_SYS_PTRACE (bit 19 of CapEff).
+        if (!read_file("/proc/sys/kernel/yama/ptrace_scope", text)) return true;
+        const long scope = std::strtol(text.c_str(), nullptr, 10);
+        if (scope >= 3) return false;
+        if (scope < 2) return true;
+        if (!read_file("/proc/self/status", text)) return false;
+        const std::size_t at = text.find("CapEff:");
+        return at != std::string::npos && (std::strtoull(text.c_str() + at + 7, nullptr, 16) >> 19 & 1) != 0;
     }();
     return tells;
 #else

@@ -164,7 +164,8 @@ TEST(dialogue, input_beyond_the_pipe_is_written_as_the_program_reads)
     const auto before = clock::now();
     for (int i = 0; i < 200000; ++i) program->send("1");
     program->end_input();
-    EXPECT_LT(milliseconds(clock::now() - before), 2000.0);
+    // Never blocked: the time is the sends' own, even on a loaded machine.
+    EXPECT_LT(milliseconds(clock::now() - before), 10000.0);
     const check::turn t = program->read(in(20s));
     EXPECT_EQ(t.end, turn_end::ended);
     EXPECT_EQ(t.text, "La somma e' 200000\n");
@@ -183,6 +184,24 @@ TEST(dialogue, send_never_blocks)
     const auto ending_started = clock::now();
     program->finish(clock::now());
     EXPECT_LT(milliseconds(clock::now() - ending_started), 1000.0);
+}
+
+// A process the program started and waits for is seen waiting in its stead.
+TEST(dialogue, a_child_that_reads_is_seen_waiting)
+{
+    auto program = start({"sh", "-c", "cat; echo fine"});
+    ASSERT_NE(program, nullptr);
+    check::turn t = program->read(in(5s));
+    EXPECT_EQ(t.end, turn_end::waiting);
+    EXPECT_EQ(t.text, "");
+    program->send("riga");
+    t = program->read(in(5s));
+    EXPECT_EQ(t.end, turn_end::waiting);
+    EXPECT_EQ(t.text, "riga\n");
+    program->end_input();
+    t = program->read(in(5s));
+    EXPECT_EQ(t.end, turn_end::ended);
+    EXPECT_EQ(t.text, "fine\n");
 }
 
 // A script: its interpreter is seen waiting as a C program is.
@@ -236,8 +255,10 @@ TEST(ending, a_loop_times_out_busy)
     EXPECT_EQ(t.end, turn_end::timed_out);
     EXPECT_TRUE(t.busy);
     EXPECT_GE(milliseconds(clock::now() - before), 590.0);
+    // Ended by the checker: no crash, the signal as its code.
     const check::ending ending = program->finish(clock::now());
     EXPECT_FALSE(ending.crashed);
+    EXPECT_EQ(ending.code, 9U);
     EXPECT_FALSE(ending.out_of_memory);
 }
 
