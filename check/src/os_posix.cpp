@@ -215,8 +215,7 @@ bool reads_a_descriptor(long call)
     case SYS_preadv2:
 #endif
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -245,8 +244,7 @@ bool waits_on_descriptors(long call)
     case SYS_epoll_pwait2:
 #endif
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -335,8 +333,7 @@ tree look_at(pid_t root, const std::string& input_link)
                     return t;
                 }
             }
-            std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", static_cast<int>(pid),
-                          static_cast<int>(tid));
+            std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", static_cast<int>(pid), static_cast<int>(tid));
             if (read_file(path, text)) {
                 const char* p = text.c_str();
                 char* end = nullptr;
@@ -416,7 +413,7 @@ std::string find_on_path(const std::string& name, int& error)
         std::string candidate(folder.empty() ? std::string_view(".") : folder);
         candidate += '/';
         candidate += name;
-        struct stat info{};
+        struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             if (access(candidate.c_str(), X_OK) == 0) return candidate;
             error = EACCES;
@@ -503,7 +500,7 @@ void move_to(int from, int to)
     move_to(errors, STDERR_FILENO);
     // Signals as a program starts with them: none ignored (the checker
     // ignores SIGPIPE), none blocked.
-    struct sigaction defaults{};
+    struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     sigemptyset(&defaults.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
@@ -536,8 +533,14 @@ class posix_session final : public session {
 public:
     posix_session(pid_t pid, int input, int output, int errors, bool terminal, const session_options& options,
                   std::string input_link, std::size_t baseline_kib)
-        : pid_(pid), input_(input), output_(output), errors_(errors), terminal_(terminal), options_(options),
-          input_link_(std::move(input_link)), baseline_kib_(baseline_kib)
+        : pid_(pid),
+          input_(input),
+          output_(output),
+          errors_(errors),
+          terminal_(terminal),
+          options_(options),
+          input_link_(std::move(input_link)),
+          baseline_kib_(baseline_kib)
     {
 #if defined(__linux__)
         watching_ = tells_waiting();
@@ -597,8 +600,8 @@ public:
                 t.end = turn_end::timed_out;
                 if (watching_) {
                     const tree last = look_at(pid_, input_link_);
-                    const double used = static_cast<double>(last.ticks - ticks_at_start) /
-                                        static_cast<double>(sysconf(_SC_CLK_TCK));
+                    const double used =
+                        static_cast<double>(last.ticks - ticks_at_start) / static_cast<double>(sysconf(_SC_CLK_TCK));
                     // Busy: it used at least a tenth of the turn's time.
                     t.busy = used > 0 && used * 10 >= std::chrono::duration<double>(now - start).count();
                 }
@@ -817,7 +820,8 @@ private:
                 return;
             }
             const std::size_t keep =
-                std::min(static_cast<std::size_t>(n), options_.errors_limit - std::min(options_.errors_limit, errors_text_.size()));
+                std::min(static_cast<std::size_t>(n),
+                         options_.errors_limit - std::min(options_.errors_limit, errors_text_.size()));
             errors_text_.append(buffer, keep);
         }
     }
@@ -889,9 +893,9 @@ private:
     std::string input_link_;  // "pipe:[INODE]", the input as /proc names it
     std::size_t baseline_kib_;
 
-    std::string pending_;          // sent, not yet taken by the pipe from pending_from_ on
+    std::string pending_;  // sent, not yet taken by the pipe from pending_from_ on
     std::size_t pending_from_ = 0;
-    bool closing_ = false;    // end_input() called
+    bool closing_ = false;     // end_input() called
     std::size_t written_ = 0;  // output taken so far, over all turns
     std::string errors_text_;
     bool watching_ = false;  // /proc tells when it waits
@@ -942,7 +946,7 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
         close_all();
         return nullptr;
     }
-    struct stat input_info{};
+    struct stat input_info {};
     fstat(in[1], &input_info);
     const std::string input_link = "pipe:[" + std::to_string(input_info.st_ino) + "]";
 
@@ -993,8 +997,8 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
     set_non_blocking(in[1]);
     set_non_blocking(out[0]);
     set_non_blocking(err[0]);
-    auto started = std::make_unique<posix_session>(pid, in[1], out[0], err[0], terminal, options, input_link,
-                                                   baseline_kib);
+    auto started =
+        std::make_unique<posix_session>(pid, in[1], out[0], err[0], terminal, options, input_link, baseline_kib);
     return started;
 }
 
@@ -1004,8 +1008,7 @@ bool tells_waiting()
     static const bool tells = [] {
         std::string text;
         stat_line line;
-        if (!read_file("/proc/self/syscall", text) || text.empty() || !read_stat("/proc/self/stat", line))
-            return false;
+        if (!read_file("/proc/self/syscall", text) || text.empty() || !read_stat("/proc/self/stat", line)) return false;
         // A program's system call is read with the right to trace it, which
         // Yama may keep from the checker: 3 for everyone, 2 without
         // CAP_SYS_PTRACE (bit 19 of CapEff).

@@ -47,8 +47,7 @@ double milliseconds(clock::duration d) { return std::chrono::duration<double, st
 // Whether a process of the group `group` is left, zombies included.
 bool group_is_left(pid_t group) { return kill(-group, 0) == 0 || errno != ESRCH; }
 
-const char* const all_text =
-    "Inserisci il primo numero\nInserisci il secondo numero\nLa somma e' 7\n";
+const char* const all_text = "Inserisci il primo numero\nInserisci il secondo numero\nLa somma e' 7\n";
 
 // ---- dialogues ----------------------------------------------------------
 
@@ -497,8 +496,8 @@ TEST(threads, sessions_run_at_once)
                 t = program->read(clock::now() + 10s);
             }
             const check::ending ending = program->finish(clock::now() + 5s);
-            if (t.end == turn_end::ended && t.text.find("La somma e' " + std::to_string(10 * n) + "\n") != std::string::npos &&
-                ending.code == 0)
+            if (t.end == turn_end::ended &&
+                t.text.find("La somma e' " + std::to_string(10 * n) + "\n") != std::string::npos && ending.code == 0)
                 ++right;
         });
     for (std::thread& thread : threads) thread.join();
