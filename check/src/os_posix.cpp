@@ -219,21 +219,25 @@ bool reads_a_descriptor(long call)
     }
 }
 
-bool waits_on_descriptors(long call)
+enum class waiting_call { none, poll, select, epoll };
+
+waiting_call waits_on_descriptors(long call)
 {
     switch (call) {
 #if defined(SYS_poll)
     case SYS_poll:
 #endif
+#if defined(SYS_ppoll)
+    case SYS_ppoll:
+#endif
+        return waiting_call::poll;
 #if defined(SYS_select)
     case SYS_select:
 #endif
 #if defined(SYS_pselect6)
     case SYS_pselect6:
 #endif
-#if defined(SYS_ppoll)
-    case SYS_ppoll:
-#endif
+        return waiting_call::select;
 #if defined(SYS_epoll_wait)
     case SYS_epoll_wait:
 #endif
@@ -243,8 +247,8 @@ bool waits_on_descriptors(long call)
 #if defined(SYS_epoll_pwait2)
     case SYS_epoll_pwait2:
 #endif
-        return true;
-    default: return false;
+        return waiting_call::epoll;
+    default: return waiting_call::none;
     }
 }
 
@@ -257,8 +261,75 @@ struct tree {
     long long ticks = 0;       // processor time, in clock ticks
 };
 
-// Whether task `tid` sleeps in a read of the input pipe (whose /proc fd link
-// is `input_link`) or in a poll; false when it cannot be read.
+// Whether descriptor `fd` of task `tid` is the input pipe, whose /proc fd
+// link is `input_link`.
+bool is_input(pid_t tid, unsigned long long fd, const std::string& input_link)
+{
+    char path[96];
+    std::snprintf(path, sizeof path, "/proc/%d/fd/%llu", static_cast<int>(tid), fd);
+    char link[128];
+    const ssize_t n = readlink(path, link, sizeof link);
+    return n > 0 && std::string_view(link, static_cast<std::size_t>(n)) == input_link;
+}
+
+// Reads `size` bytes of task `tid`'s memory at `address` (the right to read
+// it is the right to read its system call); false when it cannot.
+bool read_memory(pid_t tid, unsigned long long address, void* data, std::size_t size)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/mem", static_cast<int>(tid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = pread(fd, data, size, static_cast<off_t>(address));
+    close(fd);
+    return n == static_cast<ssize_t>(size);
+}
+
+// Whether a task sleeping in poll, select or epoll waits on the input pipe,
+// among the descriptors its arguments name; true when they cannot be read.
+// (A select with no descriptors is how some programs sleep.)
+bool polls_input(pid_t tid, waiting_call call, const unsigned long long (&args)[6], const std::string& input_link)
+{
+    if (call == waiting_call::poll) {
+        const std::size_t count = std::min<unsigned long long>(args[1], 64);
+        if (count == 0) return false;
+        pollfd entries[64];
+        if (!read_memory(tid, args[0], entries, count * sizeof(pollfd))) return true;
+        for (std::size_t i = 0; i < count; ++i)
+            if (entries[i].fd >= 0 && (entries[i].events & (POLLIN | POLLRDNORM)) != 0 &&
+                is_input(tid, static_cast<unsigned long long>(entries[i].fd), input_link))
+                return true;
+        return false;
+    }
+    if (call == waiting_call::select) {
+        constexpr std::size_t bits = 8 * sizeof(unsigned long);
+        const std::size_t count = std::min<unsigned long long>(args[0], 1024);
+        if (count == 0 || args[1] == 0) return false;  // no descriptors to read
+        unsigned long words[1024 / bits];
+        const std::size_t used = (count + bits - 1) / bits;
+        if (!read_memory(tid, args[1], words, used * sizeof(unsigned long))) return true;
+        for (std::size_t fd = 0; fd < count; ++fd)
+            if ((words[fd / bits] >> (fd % bits) & 1) != 0 && is_input(tid, fd, input_link)) return true;
+        return false;
+    }
+    // epoll: the descriptors it watches are in the /proc fdinfo of its own
+    // ("tfd: 0 events: 19 ...").
+    char path[96];
+    std::snprintf(path, sizeof path, "/proc/%d/fdinfo/%llu", static_cast<int>(tid), args[0]);
+    std::string text;
+    if (!read_file(path, text)) return true;
+    for (std::size_t at = text.find("tfd:"); at != std::string::npos; at = text.find("tfd:", at + 4)) {
+        char* end = nullptr;
+        const unsigned long long fd = std::strtoull(text.c_str() + at + 4, &end, 10);
+        const char* events = std::strstr(end, "events:");
+        if (events == nullptr) break;
+        if ((std::strtoull(events + 7, nullptr, 16) & 1) != 0 && is_input(tid, fd, input_link)) return true;
+    }
+    return false;
+}
+
+// Whether task `tid` sleeps reading the input pipe, or waiting for it in a
+// poll, select or epoll; false when it cannot be read (`readable` false).
 bool reads_input(pid_t tid, const std::string& input_link, bool& readable)
 {
     char path[96];
@@ -270,13 +341,12 @@ bool reads_input(pid_t tid, const std::string& input_link, bool& readable)
     char* end = nullptr;
     const long call = std::strtol(text.c_str(), &end, 10);
     if (end == text.c_str()) return false;
-    if (waits_on_descriptors(call)) return true;
-    if (!reads_a_descriptor(call)) return false;
-    const unsigned long long fd = std::strtoull(end, nullptr, 16);
-    std::snprintf(path, sizeof path, "/proc/%d/fd/%llu", static_cast<int>(tid), fd);
-    char link[128];
-    const ssize_t n = readlink(path, link, sizeof link);
-    return n > 0 && std::string_view(link, static_cast<std::size_t>(n)) == input_link;
+    const waiting_call polling = waits_on_descriptors(call);
+    if (polling == waiting_call::none && !reads_a_descriptor(call)) return false;
+    unsigned long long args[6] = {};
+    for (unsigned long long& arg : args) arg = std::strtoull(end, &end, 16);
+    if (polling != waiting_call::none) return polls_input(tid, polling, args, input_link);
+    return is_input(tid, args[0], input_link);
 }
 
 // Looks at the program `root` and its descendants (through

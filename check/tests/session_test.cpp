@@ -223,6 +223,62 @@ TEST(dialogue, python_script_waits_through_its_interpreter)
     EXPECT_EQ(program->finish(in(5s)).code, 0U);
 }
 
+// A program may wait for its input in select, poll or epoll: seen waiting
+// when the input is among what it waits on, not when it only sleeps there.
+TEST(dialogue, select_poll_and_epoll_on_the_input_are_waiting)
+{
+    if (std::string(PYTHON).empty()) GTEST_SKIP() << "no python3";
+    const char* const script = "import select, sys\n"
+                               "print('select', flush=True)\n"
+                               "select.select([sys.stdin], [], [])\n"
+                               "sys.stdin.readline()\n"
+                               "print('poll', flush=True)\n"
+                               "p = select.poll()\n"
+                               "p.register(sys.stdin, select.POLLIN)\n"
+                               "p.poll()\n"
+                               "sys.stdin.readline()\n"
+                               "print('epoll', flush=True)\n"
+                               "e = select.epoll()\n"
+                               "e.register(sys.stdin.fileno(), select.EPOLLIN)\n"
+                               "e.poll()\n"
+                               "sys.stdin.readline()\n"
+                               "print('fine', flush=True)\n";
+    auto program = start({PYTHON, "-c", script});
+    ASSERT_NE(program, nullptr);
+    for (const char* name : {"select", "poll", "epoll"}) {
+        const check::turn t = program->read(in(10s));
+        EXPECT_EQ(t.end, turn_end::waiting) << name;
+        EXPECT_EQ(t.text, std::string(name) + "\n");
+        program->send(name);
+    }
+    const check::turn t = program->read(in(10s));
+    EXPECT_EQ(t.end, turn_end::ended);
+    EXPECT_EQ(t.text, "fine\n");
+}
+
+TEST(dialogue, sleeping_in_select_or_poll_is_no_waiting)
+{
+    if (std::string(PYTHON).empty()) GTEST_SKIP() << "no python3";
+    for (const char* sleep : {"select.select([], [], [], 30)", "select.poll().poll(30000)"}) {
+        auto program =
+            start({PYTHON, "-c", std::string("import select\nprint('aspetta', flush=True)\n") + sleep + "\n"});
+        ASSERT_NE(program, nullptr);
+        // Once it has started (the interpreter takes its time), one turn
+        // while it sleeps.
+        std::string text;
+        check::turn t;
+        for (int i = 0; i < 50 && text.empty(); ++i) {
+            t = program->read(in(200ms));
+            text += t.text;
+            EXPECT_EQ(t.end, turn_end::timed_out) << sleep;
+        }
+        EXPECT_EQ(text, "aspetta\n");
+        t = program->read(in(500ms));
+        EXPECT_EQ(t.end, turn_end::timed_out) << sleep;
+        EXPECT_FALSE(t.busy) << sleep;
+    }
+}
+
 // ---- how it ends ----------------------------------------------------------
 
 // system("pause") finds no such command on Linux: the shell's complaint
