@@ -16,9 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +28,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -82,8 +79,8 @@ bool make_pipe(int ends[2])
 #if defined(__linux__)
     return pipe2(ends, O_CLOEXEC) == 0;
 #else
-    // Elsewhere a fork in another thread between pipe and fcntl could take
-    // the ends along; the ends are closed in the child before exec anyway.
+    // Elsewhere a program started by another thread between pipe and fcntl
+    // could take the ends along.
     if (pipe(ends) != 0) return false;
     fcntl(ends[0], F_SETFD, FD_CLOEXEC);
     fcntl(ends[1], F_SETFD, FD_CLOEXEC);
@@ -134,7 +131,8 @@ void wait_for(int output, int errors, int input, bool writing, clock::duration w
 
 // ---- files under /proc ----------------------------------------------------
 
-// Reads a small file whole into `text`; false when it cannot be read.
+// Reads a small file whole into `text`; false when it cannot be read, with
+// the reason in errno.
 bool read_file(const char* path, std::string& text)
 {
     text.clear();
@@ -145,7 +143,9 @@ bool read_file(const char* path, std::string& text)
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int reason = errno;
             close(fd);
+            errno = reason;
             return n == 0;
         }
         text.append(buffer, static_cast<std::size_t>(n));
@@ -329,14 +329,18 @@ bool polls_input(pid_t tid, waiting_call call, const unsigned long long (&args)[
 }
 
 // Whether task `tid` sleeps reading the input pipe, or waiting for it in a
-// poll, select or epoll; false when it cannot be read (`readable` false).
-bool reads_input(pid_t tid, const std::string& input_link, bool& readable)
+// poll, select or epoll; false, with `denied` true, when the system does not
+// let the checker read what it does.
+bool reads_input(pid_t tid, const std::string& input_link, bool& denied)
 {
     char path[96];
     std::snprintf(path, sizeof path, "/proc/%d/syscall", static_cast<int>(tid));
     std::string text;
-    readable = read_file(path, text);
-    if (!readable) return false;
+    denied = false;
+    if (!read_file(path, text)) {
+        denied = errno == EACCES || errno == EPERM;
+        return false;  // or it has just ended
+    }
     // "NR ARG0 ... ARG5 SP PC", "running", or "-1 SP PC" outside a call.
     char* end = nullptr;
     const long call = std::strtol(text.c_str(), &end, 10);
@@ -394,11 +398,11 @@ tree look_at(pid_t root, const std::string& input_link)
             if (task.state != 'S') {
                 t.asleep = false;
             } else if (t.asleep && !t.reads_input) {
-                bool readable = false;
-                t.reads_input = reads_input(tid, input_link, readable);
+                bool denied = false;
+                t.reads_input = reads_input(tid, input_link, denied);
                 // The program itself must be readable; a descendant that is
                 // not (a set-user-ID program) is taken as not reading.
-                if (!readable && pid == root) {
+                if (denied && pid == root) {
                     closedir(dir);
                     return t;
                 }
