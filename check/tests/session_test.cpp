@@ -267,7 +267,7 @@ TEST(dialogue, sleeping_in_select_or_poll_is_no_waiting)
         // while it sleeps.
         std::string text;
         check::turn t;
-        for (int i = 0; i < 50 && text.empty(); ++i) {
+        for (int i = 0; i < 50 && text.find('\n') == std::string::npos; ++i) {
             t = program->read(in(200ms));
             text += t.text;
             EXPECT_EQ(t.end, turn_end::timed_out) << sleep;
