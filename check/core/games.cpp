@@ -74,10 +74,14 @@ public:
         program_->send(line);
     }
 
-    // Answers with a key, as getch() takes it; Enter too when the program
-    // reads a whole line.
+    // Answers with a key, as getch() takes it at a console, then Enter if the
+    // program reads a whole line; elsewhere with a line.
     std::optional<std::string> answer_key(const std::string& key)
     {
+        if (!program_->takes_keys()) {
+            answer(key);
+            return turn();
+        }
         result_.played += "      " + std::string(verdicts::answer_turn) + " │ " + key + "\n";
         result_.input += key + "\n";
         program_->type(key);

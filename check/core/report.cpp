@@ -79,7 +79,7 @@ void write_difference(std::ostream& out, const case_result& r, const painter& pa
     const std::size_t line = differs ? d.line : every_line;
     const std::vector<std::string> wanted = lines_until(r.expected, line);
     const std::vector<std::string> got = lines_until(r.received, line);
-    const std::string expected_label = std::string(verdicts::expected) + "   ";
+    const std::string expected_label = std::string(verdicts::expected) + "  ";
     const std::string received_label = verdicts::received;
     out << "    " << verdicts::output << " (" << verdicts::output_key << "):\n";
     for (std::size_t i = 0; i < std::max(wanted.size(), got.size()); ++i) {

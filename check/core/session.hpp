@@ -46,6 +46,11 @@ public:
     // Types keys with no Enter after them, as a player answers getch().
     virtual void type(std::string_view keys) = 0;
 
+    // Whether keys reach the program one at a time, as at a console, so that
+    // an answer read with getch() takes no Enter; elsewhere a program reads
+    // whole lines.
+    virtual bool takes_keys() const { return false; }
+
     // Reads what the program writes until it waits for input, ends, `until`
     // passes or the output limit is reached.
     virtual turn read(clock::time_point until) = 0;

@@ -98,7 +98,7 @@ bool set_flag(command_line& line, std::string_view option)
     else if (option == "--verbose")
         line.verbose = true;
     else if (option == "--help")
-        line.action = command_line::help;
+        line.action = command_line::action_kind::help;
     else
         return false;
     return true;
@@ -122,10 +122,10 @@ bool parse_command_line(const std::vector<std::string>& words, command_line& lin
             return false;
         }
     }
-    if (line.action == command_line::help) return true;
+    if (line.action == command_line::action_kind::help) return true;
     const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
     if (!line.case_name.empty()) {
-        line.action = command_line::show;
+        line.action = command_line::action_kind::show;
         if (rest.size() != 1) {
             error = "--mostra vuole il nome di un caso e un esercizio\n" + std::string(usage);
             return false;
@@ -133,7 +133,7 @@ bool parse_command_line(const std::vector<std::string>& words, command_line& lin
         return find(rest[0], line.exercise, error);
     }
     if (!line.folder.empty()) {
-        line.action = command_line::classroom;
+        line.action = command_line::action_kind::classroom;
         if (rest.size() > 1) {
             error = "dopo --classe CARTELLA si può indicare al massimo un esercizio\n" + std::string(usage);
             return false;

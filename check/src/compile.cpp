@@ -14,16 +14,23 @@ namespace check {
 
 namespace {
 
-// Stands in for Windows' conio.h where there is none: a key read as
-// getchar() reads one, since the checker types keys on standard input.
+// Stands in for Windows' conio.h where there is none. The checker types an
+// answer as a line on standard input there, so a key is the next character
+// that is not the end of a line.
 constexpr const char* conio_h = R"(/* conio.h for programs written for Windows, as quaderno-check compiles them. */
 #ifndef QUADERNO_CONIO_H
 #define QUADERNO_CONIO_H
 #include <stdio.h>
-static inline int getch(void) { return getchar(); }
-static inline int getche(void) { return getchar(); }
-static inline int _getch(void) { return getchar(); }
-static inline int _getche(void) { return getchar(); }
+static inline int getch(void)
+{
+    int c;
+    do c = getchar();
+    while (c == '\n' || c == '\r');
+    return c;
+}
+static inline int getche(void) { return getch(); }
+static inline int _getch(void) { return getch(); }
+static inline int _getche(void) { return getch(); }
 static inline int kbhit(void) { return 1; }
 static inline void clrscr(void) {}
 #endif

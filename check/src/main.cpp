@@ -61,15 +61,15 @@ int main(int argc, char** argv)
     std::string error;
     if (!check::parse_command_line(check::os::arguments(argc, argv), line, error)) return usage_error(error);
     switch (line.action) {
-    case check::command_line::help: std::cout << check::help_text(); return 0;
-    case check::command_line::show: {
+    case check::command_line::action_kind::help: std::cout << check::help_text(); return 0;
+    case check::command_line::action_kind::show: {
         std::string shown;
         const bool found = check::show_case(line, shown);
         (found ? std::cout : std::cerr) << shown;
         return found ? 0 : 2;
     }
-    case check::command_line::classroom: return check::check_class(line, wants_colour());
-    case check::command_line::program: return check_one(line);
+    case check::command_line::action_kind::classroom: return check::check_class(line, wants_colour());
+    case check::command_line::action_kind::one_program: return check_one(line);
     }
     return 2;
 }
