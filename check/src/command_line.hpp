@@ -9,7 +9,7 @@
 namespace check {
 
 struct command_line {
-    enum action_kind { program, classroom, show, help } action = program;
+    enum action_kind { one_program, classroom, show, help } action = one_program;
     std::string exercise;              // its name as the list has it; empty in a class of every exercise
     std::vector<std::string> program;  // the program and its arguments
     check::options options;

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         return found ? 0 : 2;
     }
     case check::command_line::classroom: return check::check_class(line, wants_colour());
-    case check::command_line::program: return check_one(line);
+    case check::command_line::one_program: return check_one(line);
     }
     return 2;
 }
