@@ -17,7 +17,7 @@ const std::string asks = "Inserire la qantit\xE0 di pezzi presenti in magazzino 
 // Shown to a student when any case fails: the prompts keep the exercise's
 // own spellings.
 const std::string spelling =
-    "Le domande dell'esercizio scrivono «qantità» e «richisti» proprio così, con questi errori: "
+    "Nelle domande dell'esercizio «qantità» e «richisti» sono scritti proprio così, con gli errori: "
     "il tuo programma deve copiarle come sono, perché il confronto è lettera per lettera.";
 
 // The texts keep one line of the dialogue per line.
@@ -45,7 +45,7 @@ const dialogue_case cases[] = {
     {"richiesta_maggiore_della_scorta", "10\n11\n", refused("10", "11"), exercise, spelling},
     {"scorta_e_richiesta_negative", "-5\n-10\n", fulfilled("5"), exercise, spelling},
     {"richiesta_negativa_aggiunge", "5\n-3\n", fulfilled("8"), exercise, spelling},
-    {"scorta_negativa_rifiuta_0", "-5\n0\n", refused("-5", "0"), exercise, spelling},
+    {"scorta_negativa_rifiuta_anche_0", "-5\n0\n", refused("-5", "0"), exercise, spelling},
     {"resto_oltre_16_bit_dal_massimo", "32767\n-1\n", fulfilled("-32768"), pc_16_bit, spelling},
     {"resto_oltre_16_bit_da_0", "0\n-32768\n", fulfilled("-32768"), pc_16_bit, spelling},
     {"valori_minimi_uguali", "-32768\n-32768\n", fulfilled("0"), exercise, spelling},

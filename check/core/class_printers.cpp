@@ -196,11 +196,11 @@ void write_class_html(std::ostream& out, const class_result& result)
 {
     out << "<!doctype html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        << "<title>quaderno-check: la classe</title>\n<style>" << page_style << "</style>\n</head>\n<body>\n<main>\n"
-        << "<h1>quaderno-check: la classe</h1>\n<p>"
+        << "<title>quaderno-check: risultati della classe</title>\n<style>" << page_style << "</style>\n</head>\n<body>\n<main>\n"
+        << "<h1>quaderno-check: risultati della classe</h1>\n<p>"
         << html(verdicts::class_summary(passed_programs(result), programs(result))) << "</p>\n"
-        << "<table>\n<caption class=\"sr-only\">Esercizi di ogni studente: ✓ tutti i casi superati, "
-           "«7/9» casi superati su quelli provati, «—» manca</caption>\n<thead><tr><th scope=\"col\">"
+        << "<table>\n<caption class=\"sr-only\">Esercizi di ogni studente: «✓» tutti i casi superati, "
+           "«7/9» 7 casi superati su 9, «—» programma non consegnato</caption>\n<thead><tr><th scope=\"col\">"
         << verdicts::student << "</th>";
     for (const std::string& exercise : result.exercises) out << "<th scope=\"col\">" << html(exercise) << "</th>";
     out << "</tr></thead>\n<tbody>\n";
@@ -213,7 +213,7 @@ void write_class_html(std::ostream& out, const class_result& result)
             const bool missing = e == nullptr || e->state == entry_state::missing;
             out << "<td" << (missing ? "" : ok ? " class=\"ok\"" : " class=\"ko\"") << ">" << html(text);
             if (ok) out << "<span class=\"sr-only\"> tutti superati</span>";
-            if (missing) out << "<span class=\"sr-only\"> manca</span>";
+            if (missing) out << "<span class=\"sr-only\"> programma non consegnato</span>";
             out << "</td>";
         }
         out << "</tr>\n";
@@ -230,7 +230,7 @@ void write_class_html(std::ostream& out, const class_result& result)
         }
         out << "</ul>\n";
     }
-    out << "<h2>I resoconti di ogni studente</h2>\n";
+    out << "<h2>Resoconto di ogni studente</h2>\n";
     for (const std::string& student : result.students) {
         out << "<details id=\"" << anchor(result, student) << "\">\n<summary>" << html(student) << "</summary>\n";
         for (const std::string& exercise : result.exercises) {
@@ -261,7 +261,7 @@ void write_class_csv(std::ostream& out, const class_result& result)
             const class_entry* e = result.find(student, exercise);
             const bool passed = e != nullptr && e->state == entry_state::checked && e->result.passed();
             const std::string text = passed ? "tutti superati" : cell(e, " su ");
-            out << ";" << field(text == verdicts::missing ? "manca" : text);
+            out << ";" << field(text == verdicts::missing ? "non consegnato" : text);
         }
         out << "\r\n";
     }

@@ -310,7 +310,7 @@ bool play_hiddenpick(const starter& start, const options& options, std::vector<c
                      std::string& error)
 {
     results.emplace_back();
-    if (!hiddenpick_game(start, options, "partita_a_meta", {}, results.back(), error)) return false;
+    if (!hiddenpick_game(start, options, "partita_dimezzando_l_intervallo", {}, results.back(), error)) return false;
     results.emplace_back();
     return hiddenpick_game(start, options, "partita_con_numeri_fuori_da_1_a_100", {0, 101, -5}, results.back(),
                            error);

@@ -7,7 +7,7 @@
 namespace check::verdicts {
 
 const char* const input = "dati in ingresso";
-const char* const nothing_typed = "(nessuno)";
+const char* const nothing_typed = "(nessun dato)";
 const char* const output = "uscita";
 const char* const output_key = "↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo";
 const char* const expected = "atteso";
@@ -56,18 +56,16 @@ std::string difference_verdict(const difference& d)
         return "il programma si è fermato troppo presto: manca " + quoted(d.wanted) + " alla riga " + line;
     case difference_kind::wrote_more: return "il programma ha scritto ancora " + quoted(d.written) + " dopo l'ultimo testo";
     case difference_kind::line_goes_on:
-        return "la riga " + line + " dovrebbe finire qui, ma il programma ha scritto ancora " + quoted(d.written);
+        return "il programma ha scritto ancora " + quoted(d.written) + " dove doveva finire la riga " + line;
     case difference_kind::line_ends_early:
         return "il programma è andato a capo troppo presto alla riga " + line + ": manca " + quoted(d.wanted);
     case difference_kind::tab:
         return "alla riga " + line + " c'è una tabulazione dove ci si aspettava " + quoted(d.wanted);
-    case difference_kind::number: return "il programma ha scritto " + d.written + ", ci si aspettava " + d.wanted;
+    case difference_kind::number:
+        return "alla riga " + line + " il programma ha scritto " + d.written + " invece di " + d.wanted;
     case difference_kind::word:
-        return "il programma ha scritto " + quoted(d.written) + ", ci si aspettava " + quoted(d.wanted) +
-               " alla riga " + line;
     case difference_kind::character:
-        return "alla riga " + line + " ci si aspettava " + quoted(d.wanted) + ", il programma ha scritto " +
-               quoted(d.written);
+        return "alla riga " + line + " il programma ha scritto " + quoted(d.written) + " invece di " + quoted(d.wanted);
     }
     return "";
 }
@@ -84,10 +82,11 @@ std::string strict_verdict(const allowances& would)
 // "minore" and the smallest called "maggiore" leave nothing between them.
 std::string contradiction(int too_low, int too_high)
 {
-    if (too_high > 100) return "ha detto «minore» per " + std::to_string(too_low) + ", ma il numero è tra 1 e 100";
-    if (too_low < 1) return "ha detto «maggiore» per " + std::to_string(too_high) + ", ma il numero è tra 1 e 100";
+    if (too_high > 100) return "ha detto «minore» per " + std::to_string(too_low) + ", ma il numero da indovinare è tra 1 e 100";
+    if (too_low < 1)
+        return "ha detto «maggiore» per " + std::to_string(too_high) + ", ma il numero da indovinare è tra 1 e 100";
     return "ha detto «minore» per " + std::to_string(too_low) + " e «maggiore» per " + std::to_string(too_high) +
-           ", ma non c'è un numero in mezzo";
+           ", ma tra i due non c'è nessun numero";
 }
 
 }  // namespace
@@ -97,15 +96,15 @@ std::string verdict(const fault& f)
     switch (f.kind) {
     case fault_kind::none: return "";
     case fault_kind::differs: return f.strict_only ? strict_verdict(f.would) : difference_verdict(f.first);
-    case fault_kind::asks_for_more: return "il programma aspetta altri dati dopo l'ultima riga di quelli previsti";
+    case fault_kind::asks_for_more: return "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti";
     case fault_kind::crashed: return "il programma si è interrotto per un errore (" + f.text + ")";
     case fault_kind::out_of_memory: return "il programma ha usato troppa memoria";
     case fault_kind::loops: return "il programma non è terminato entro " + seconds(f.seconds) + ": forse un ciclo infinito";
     case fault_kind::idle:
-        return "il programma non è terminato entro " + seconds(f.seconds) + ", fermo senza leggere né scrivere";
-    case fault_kind::floods: return "il programma ha scritto più di 1 MiB: forse un ciclo infinito";
+        return "il programma non è terminato entro " + seconds(f.seconds) + ": era fermo, senza leggere né scrivere";
+    case fault_kind::floods: return "il programma ha scritto più di un milione di caratteri: forse un ciclo infinito";
     case fault_kind::left_running:
-        return "il programma è terminato, ma un processo che ha avviato tiene ancora aperta la sua uscita";
+        return "il programma è terminato, ma ha lasciato in funzione un altro programma che ne tiene aperta l'uscita";
     case fault_kind::silent:
         return "Il programma non ha mostrato niente in " + seconds(f.seconds) +
                ": aggiungi fflush(stdout); dopo ogni printf che precede uno scanf.";
@@ -168,7 +167,7 @@ std::string shown_case_heading(const std::string& name, const std::string& exerc
 
 std::string unknown_case(const std::string& name, const std::string& exercise_name)
 {
-    return "quaderno-check: " + exercise_name + " non ha un caso di nome " + name + "; i suoi casi sono:\n";
+    return "quaderno-check: l'esercizio " + exercise_name + " non ha un caso chiamato " + name + "; i suoi casi sono:\n";
 }
 
 std::string not_compiled(const std::string& program_name) { return program_name + ": il programma non compila"; }

@@ -139,7 +139,7 @@ class_entry check_entry(const command_line& line, const std::string& exercise, s
     if (is_c_source(command[0])) {
         const compiled built = compile(command[0], scratch.path(), line.compiler);
         if (!built.ok) {
-            entry.state = entry_state::not_compiled;
+            entry.state = built.no_compiler ? entry_state::not_started : entry_state::not_compiled;
             entry.messages = built.messages;
             return entry;
         }

@@ -68,11 +68,11 @@ bool takes_value(std::string_view option)
 bool set_value(command_line& line, std::string_view option, const std::string& value, std::string& error)
 {
     if (option == "--timeout" && !parse_seconds(value, line.options.timeout)) {
-        error = "--timeout vuole dei secondi maggiori di zero, non " + value;
+        error = "--timeout vuole un numero di secondi maggiore di 0 e fino a 3600, non " + value;
         return false;
     }
     if (option == "-j" && !parse_jobs(value, line.jobs)) {
-        error = "-j vuole un numero di programmi da 1 a 256, non " + value;
+        error = "-j vuole il numero di programmi da provare insieme, da 1 a 256, non " + value;
         return false;
     }
     if (option == "--junit") line.junit = value;
@@ -118,7 +118,7 @@ bool parse_command_line(const std::vector<std::string>& words, command_line& lin
             }
             if (!set_value(line, option, words[++i], error)) return false;
         } else if (!set_flag(line, option)) {
-            error = "opzione sconosciuta " + std::string(option) + "\n" + usage;
+            error = "opzione sconosciuta: " + std::string(option) + "\n" + usage;
             return false;
         }
     }
@@ -135,7 +135,7 @@ bool parse_command_line(const std::vector<std::string>& words, command_line& lin
     if (!line.folder.empty()) {
         line.action = command_line::classroom;
         if (rest.size() > 1) {
-            error = "--classe vuole una cartella e, se si vuole, un esercizio\n" + std::string(usage);
+            error = "dopo --classe CARTELLA si può indicare al massimo un esercizio\n" + std::string(usage);
             return false;
         }
         return rest.empty() || find(rest[0], line.exercise, error);

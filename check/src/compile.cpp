@@ -50,6 +50,7 @@ compiled compile(const std::string& source, const std::filesystem::path& folder,
     if (cc.empty()) {
         const std::vector<std::string> found = os::c_compilers();
         if (found.empty()) {
+            result.no_compiler = true;
             result.messages = "nessun compilatore C trovato (installa gcc, oppure indicane uno con --cc)";
             return result;
         }
@@ -69,6 +70,7 @@ compiled compile(const std::string& source, const std::filesystem::path& folder,
     std::string error;
     std::unique_ptr<session> run = os::start(command, options, error);
     if (!run) {
+        result.no_compiler = true;
         result.messages = "impossibile avviare il compilatore " + cc + ": " + error;
         return result;
     }

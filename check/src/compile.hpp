@@ -13,8 +13,9 @@ bool is_c_source(const std::string& path);
 
 struct compiled {
     bool ok = false;
-    std::string program;   // the built program, when ok
-    std::string messages;  // the compiler's first messages, when not
+    bool no_compiler = false;  // there is no compiler to run, which is no fault of the program
+    std::string program;       // the built program, when ok
+    std::string messages;      // the compiler's first messages, or why there is none
 };
 
 // Compiles `source` into a program in `folder` with `compiler` (empty: the

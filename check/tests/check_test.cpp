@@ -101,20 +101,20 @@ const fixture_case fixture_cases[] = {
      "longside",
      "longside_in_float",
      1,
-     "⇒ il programma ha scritto 14142135765.441353, ci si aspettava 14142135623.730951\n"},
+     "⇒ alla riga 3 il programma ha scritto 14142135765.441353 invece di 14142135623.730951\n"},
     {"missing_blank", {}, "longside", "longside_missing_blank", 1, "⇒ manca uno spazio alla fine della riga 1\n"},
     {"rounding_one_digit_off",
      {},
      "longside",
      "longside_truncates",
      1,
-     "⇒ il programma ha scritto 1.414213, ci si aspettava 1.414214\n"},
+     "⇒ alla riga 3 il programma ha scritto 1.414213 invece di 1.414214\n"},
     {"wrong_verdict",
      {},
      "boxkind",
      "boxkind_wrong_verdict",
      1,
-     "⇒ il programma ha scritto «SOLIDO», ci si aspettava «CUBO» alla riga 2\n"},
+     "⇒ alla riga 2 il programma ha scritto «SOLIDO» invece di «CUBO»\n"},
     {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "\naccettate: lettere accentate in UTF-8\n"},
     {"utf8_under_strict",
      {"--strict"},
@@ -134,9 +134,9 @@ const fixture_case fixture_cases[] = {
     {"pause_with_the_system_command", {}, "longside", "longside_pause_system", 0, "tutti i 7 casi superati"},
     {"void_main_ending_with_minus_1", {}, "longside", "longside_void_main", 0, "tutti i 7 casi superati"},
     {"asks_for_more", quick, "longside", "longside_asks_for_more", 1,
-     "⇒ il programma aspetta altri dati dopo l'ultima riga di quelli previsti\n"},
+     "⇒ il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti\n"},
     {"never_reads", quick, "longside", "longside_never_reads", 1,
-     "⇒ il programma non è terminato entro 0,3 secondi, fermo senza leggere né scrivere\n"},
+     "⇒ il programma non è terminato entro 0,3 secondi: era fermo, senza leggere né scrivere\n"},
     {"hangs", quick, "longside", "longside_hangs", 1,
      "⇒ il programma non è terminato entro 0,3 secondi: forse un ciclo infinito\n"},
     {"crashes", {}, "longside", "longside_crashes", 1, "⇒ il programma si è interrotto per un errore (segnale 11)\n"},
@@ -152,7 +152,7 @@ const fixture_case fixture_cases[] = {
      "longside",
      "longside_floods",
      1,
-     "⇒ il programma ha scritto più di 1 MiB: forse un ciclo infinito\n"},
+     "⇒ il programma ha scritto più di un milione di caratteri: forse un ciclo infinito\n"},
     {"allocates_without_bound", {}, "longside", "longside_allocates", 1, "⇒ il programma ha usato troppa memoria\n"},
     // The exercise's own spellings, "corrected": the case's note says why it fails.
     {"spellings_corrected",
@@ -160,8 +160,8 @@ const fixture_case fixture_cases[] = {
      "stockorder",
      "stockorder_corrected",
      1,
-     "⇒ il programma ha scritto «quantità», ci si aspettava «qantità» alla riga 1\n    nota: Le domande dell'esercizio "
-     "scrivono «qantità» e «richisti» proprio così"},
+     "⇒ alla riga 1 il programma ha scritto «quantità» invece di «qantità»\n    nota: Nelle domande dell'esercizio "
+     "«qantità» e «richisti» sono scritti proprio così"},
     {"spellings_corrected_tolerated",
      {"--tollerante"},
      "stockorder",
@@ -176,7 +176,7 @@ const fixture_case fixture_cases[] = {
      "hiddenpick",
      "hiddenpick_lies",
      1,
-     "⇒ il programma si contraddice: ha detto «minore» per 100, ma il numero è tra 1 e 100\n"},
+     "⇒ il programma si contraddice: ha detto «minore» per 100, ma il numero da indovinare è tra 1 e 100\n"},
     {"hiddenpick_swaps_hints",
      {},
      "hiddenpick",
@@ -189,7 +189,7 @@ const fixture_case fixture_cases[] = {
      "hiddenpick",
      "hiddenpick_miscounts",
      1,
-     "⇒ il programma ha scritto 4, ci si aspettava 3\n"},
+     "⇒ alla riga 1 il programma ha scritto 4 invece di 3\n"},
     {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ partita_completa\n"},
     {"guessback_right_in_c", {}, "guessback", "guessback_ok", 0, "l'unico caso è superato"},
     {"guessback_out_of_range",
@@ -224,7 +224,7 @@ TEST(report, shows_the_first_case_of_a_fault_and_names_the_others)
         "^\n"
         "    prima differenza: riga 1, colonna 62\n"
         "    ⇒ manca uno spazio alla fine della riga 1\n"
-        "    stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, decimi, "
+        "    stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
         "a_meta_si_arrotonda_al_pari\n"
         "\n"
         "nessun caso superato su 7; 2 casi dipendono dall'aritmetica del PC a 16 bit e non sono stati provati "
@@ -234,7 +234,7 @@ TEST(report, shows_the_first_case_of_a_fault_and_names_the_others)
     // --verbose shows every case.
     const checked verbose = run_checker({"--verbose", "longside", missing_blank});
     EXPECT_EQ(verbose.report.find("stesso errore"), std::string::npos) << verbose.report;
-    EXPECT_NE(verbose.report.find("✗ decimi\n    dati in ingresso:\n"), std::string::npos) << verbose.report;
+    EXPECT_NE(verbose.report.find("✗ cateti_decimali\n    dati in ingresso:\n"), std::string::npos) << verbose.report;
 }
 
 TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
@@ -276,7 +276,7 @@ TEST(student_program, is_ended_with_what_it_started)
     const checked run = run_checker({"--timeout", "0.5", "longside", fixture("longside_leaves_a_child"), ids_file});
     EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_NE(
-        run.report.find("⇒ il programma è terminato, ma un processo che ha avviato tiene ancora aperta la sua uscita\n"),
+        run.report.find("⇒ il programma è terminato, ma ha lasciato in funzione un altro programma che ne tiene aperta l'uscita\n"),
         std::string::npos)
         << run.report;
     std::ifstream ids(ids_file);
@@ -367,7 +367,7 @@ TEST(student_program, that_forks_in_a_loop_is_ended_with_all_it_started)
 {
     const checked run = run_checker({"--timeout", "0.3", "longside", fixture("longside_forks")});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, decimi, "
+    EXPECT_NE(run.report.find("stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
                               "a_meta_si_arrotonda_al_pari\n"),
               std::string::npos)
         << run.report;
@@ -404,7 +404,7 @@ TEST(command_line, shows_a_case_with_its_blanks_and_line_ends)
     const checked unknown = run_checker({"--mostra", "cateti_3_5", "longside"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.report.starts_with(
-        "quaderno-check: longside non ha un caso di nome cateti_3_5; i suoi casi sono:\n  cateti_3_4\n"))
+        "quaderno-check: l'esercizio longside non ha un caso chiamato cateti_3_5; i suoi casi sono:\n  cateti_3_4\n"))
         << unknown.report;
 }
 
@@ -435,7 +435,7 @@ const usage_case usage_cases[] = {
      "quaderno-check: impossibile avviare /nonexistent/a.out: No such file or directory\n"},
     {"bad_timeout",
      {"--timeout", "0", "boxkind", "/bin/true"},
-     "quaderno-check: --timeout vuole dei secondi maggiori di zero, non 0\n"},
+     "quaderno-check: --timeout vuole un numero di secondi maggiore di 0 e fino a 3600, non 0\n"},
 };
 
 std::string usage_name(const ::testing::TestParamInfo<usage_case>& info) { return info.param.name; }
@@ -495,7 +495,7 @@ TEST(windows, reports_a_wrong_program)
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const checked run = run_windows_checker(*windows, {"twinscan", windows->programs + "/upcheck.exe"});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("⇒ il programma ha scritto «I», ci si aspettava «NON» alla riga 2\n"), std::string::npos)
+    EXPECT_NE(run.report.find("⇒ alla riga 2 il programma ha scritto «I» invece di «NON»\n"), std::string::npos)
         << run.report;
 }
 

@@ -26,7 +26,7 @@ const dialogue_case cases[] = {
     {"indovinato_al_primo_tentativo", "47\n", ask + found("1")},
     {"estremi_accettati", "1\n100\n47\n", ask + lower + ask + higher + ask + found("3")},
     {"fuori_intervallo_non_contato", "0\n101\n-5\n47\n", ask + ask + ask + ask + found("1")},
-    {"scartato_tra_i_tentativi", "50\n200\n47\n", ask + higher + ask + ask + found("2")},
+    {"fuori_intervallo_tra_i_tentativi", "50\n200\n47\n", ask + higher + ask + ask + found("2")},
     {"tentativi_su_una_riga", "20 80 47\n", ask + lower + ask + higher + ask + found("3")},
     {"tentativo_oltre_16_bit", "65583\n", ask + found("1"), pc_16_bit},
     {"lettere_fanno_ripetere_la_domanda", "abc\n47\n", ask + ask + found("1"), runtime},

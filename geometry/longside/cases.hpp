@@ -21,7 +21,7 @@ const dialogue_case cases[] = {
     {"cateti_0_0", "0\n0\n", asks + result + "0.000000"},
     {"cateto_negativo", "-3\n4\n", asks + result + "5.000000"},
     {"cateti_5_12", "5\n12\n", asks + result + "13.000000"},
-    {"decimi", "0.1\n0.2\n", asks + result + "0.223607"},
+    {"cateti_decimali", "0.1\n0.2\n", asks + result + "0.223607"},
     {"a_meta_si_arrotonda_al_pari", "123456.789\n0\n", asks + result + "123456.789062", pc_16_bit},
     {"cateti_grandi", "1e10\n1e10\n", asks + result + "14142135623.730951", pc_16_bit},
     {"cateti_sulla_stessa_riga", "3 4\n", asks + result + "5.000000"},

@@ -16,10 +16,10 @@ const std::string asks = "inserisci le coordinate del primo punto A \n"
 const std::string ends = "le coordinate del punto medio del segmento che ha per estremi \n";
 
 const dialogue_case cases[] = {
-    {"semplice", "1 2\n3 4\n", asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
-    {"negativi", "-1 -2\n2 5\n",
+    {"coordinate_positive", "1 2\n3 4\n", asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
+    {"coordinate_negative", "-1 -2\n2 5\n",
      asks + ends + " A(-1.000000,-2.000000) e B(2.000000,5.000000) e': M(0.500000,1.500000)"},
-    {"decimi", "0.1 0.2\n0.3 0.4\n",
+    {"coordinate_decimali", "0.1 0.2\n0.3 0.4\n",
      asks + ends + " A(0.100000,0.200000) e B(0.300000,0.400000) e': M(0.200000,0.300000)"},
     {"medio_arrotondato_in_giu_al_pari", "1 0\n16777216 0\n",
      asks + ends + " A(1.000000,0.000000) e B(16777216.000000,0.000000) e': M(8388608.000000,0.000000)"},
@@ -27,7 +27,7 @@ const dialogue_case cases[] = {
      asks + ends + " A(3.000000,0.000000) e B(16777216.000000,0.000000) e': M(8388610.000000,0.000000)"},
     {"coordinate_scritte_come_memorizzate", "123456.7 0\n123456.7 0\n",
      asks + ends + " A(123456.703125,0.000000) e B(123456.703125,0.000000) e': M(123456.703125,0.000000)"},
-    {"tutti_e_quattro_sulla_prima_riga", "1 2 3 4\n",
+    {"quattro_numeri_sulla_prima_riga", "1 2 3 4\n",
      asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
     {"un_numero_per_riga", "1\n2\n3\n4\n",
      asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},

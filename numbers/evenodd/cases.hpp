@@ -23,12 +23,12 @@ inline std::string result(const std::string& difference)
 const dialogue_case cases[] = {
     {"subito_zero", "0\n", first + result("0")},
     {"uno_per_riga", "4\n7\n0\n", first + next + next + result("-3")},
-    {"dispari_negativo_e_dispari", "-3\n-4\n0\n", first + next + next + result("-1")},
+    {"pari_e_dispari_negativi", "-3\n-4\n0\n", first + next + next + result("-1")},
     {"somma_oltre_16_bit", "20000\n20000\n0\n", first + next + next + result("-25536"), pc_16_bit},
     {"differenza_oltre_16_bit", "30000\n-30001\n0\n", first + next + next + result("-5535"), pc_16_bit},
     {"numero_oltre_16_bit", "40000\n1\n0\n", first + next + next + result("-25537"), pc_16_bit},
     {"piu_numeri_su_una_riga", "2 3 0\n", first + next + next + result("-1")},
-    {"zero_chiude_la_riga", "2 0 5\n", first + next + result("2")},
+    {"numeri_dopo_lo_zero_ignorati", "2 0 5\n", first + next + result("2")},
     // The end of input ends the numbers: those typed so far are final.
     {"nessun_dato", "", first + result("0"), runtime},
     {"dati_finiti_senza_zero", "4\n7\n", first + next + next + result("-3"), runtime},
