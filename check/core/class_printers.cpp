@@ -196,7 +196,8 @@ void write_class_html(std::ostream& out, const class_result& result)
 {
     out << "<!doctype html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        << "<title>quaderno-check: risultati della classe</title>\n<style>" << page_style << "</style>\n</head>\n<body>\n<main>\n"
+        << "<title>quaderno-check: risultati della classe</title>\n<style>" << page_style
+        << "</style>\n</head>\n<body>\n<main>\n"
         << "<h1>quaderno-check: risultati della classe</h1>\n<p>"
         << html(verdicts::class_summary(passed_programs(result), programs(result))) << "</p>\n"
         << "<table>\n<caption class=\"sr-only\">Esercizi di ogni studente: «✓» tutti i casi superati, "
