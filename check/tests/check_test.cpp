@@ -359,7 +359,9 @@ TEST(student_program, that_forks_in_a_loop_is_ended_with_all_it_started)
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream name(entry.path() / "comm");
         std::string command;
-        if (std::getline(name, command)) EXPECT_NE(command, "longside_forks") << entry.path();
+        if (std::getline(name, command)) {
+            EXPECT_NE(command, "longside_forks") << entry.path();
+        }
     }
 }
 
