@@ -213,7 +213,7 @@ TEST(report, shows_the_first_case_of_a_fault_and_names_the_others)
         "    prima differenza: riga 1, colonna 62\n"
         "    ⇒ manca uno spazio alla fine della riga 1\n"
         "    stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
-        "a_meta_si_arrotonda_al_pari\n"
+        "cateti_sulla_stessa_riga\n"
         "\n"
         "nessun caso superato su 7; 2 casi dipendono dall'aritmetica del PC a 16 bit e non sono stati provati "
         "(--all per provarli)\n";
@@ -353,7 +353,7 @@ TEST(student_program, that_forks_in_a_loop_is_ended_with_all_it_started)
     EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_NE(run.report.find(
                   "stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
-                  "a_meta_si_arrotonda_al_pari\n"),
+                  "cateti_sulla_stessa_riga\n"),
               std::string::npos)
         << run.report;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
