@@ -30,6 +30,13 @@ struct session_options {
 // would, with the rest as its arguments, in a group of processes of its own
 // (a job object on Windows). Returns nullptr, with the system's reason in
 // `error`, when it cannot start.
+//
+// On POSIX systems (os_posix.cpp): the program is in a session and group of
+// its own, and on Linux is killed when the thread that started it ends
+// (PR_SET_PDEATHSIG): start, use and finish a session on one thread. finish()
+// drops what the program writes meanwhile: read() until `ended` first to keep
+// it. A program ended by finish() at `until` is not `crashed`, its code the
+// signal (9).
 std::unique_ptr<session> start(const std::vector<std::string>& command, const session_options& options,
                                std::string& error);
 
