@@ -15,6 +15,7 @@
 #include "os.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -720,6 +721,14 @@ public:
 
     bool press_key() override { return false; }
 
+    // Keys with no Enter, as getch() reads them.
+    void type(std::string_view keys) override
+    {
+        if (input_ < 0 || closing_) return;
+        pending_.append(keys);
+        flush_input();
+    }
+
     ending finish(clock::time_point until) override
     {
         if (finished_) return ending_;
@@ -1110,6 +1119,17 @@ void show_utf8() {}
 std::string crash_name(unsigned code) { return "segnale " + std::to_string(code); }
 
 unsigned processors() { return std::max(1U, std::thread::hardware_concurrency()); }
+
+void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work)
+{
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned j = 0; j < std::max(1U, jobs); ++j)
+        threads.emplace_back([&] {
+            for (std::size_t i = next++; i < count; i = next++) work(i);
+        });
+    for (std::thread& t : threads) t.join();
+}
 
 std::vector<std::string> c_compilers()
 {
