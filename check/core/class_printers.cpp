@@ -20,7 +20,13 @@ std::size_t width(const std::string& text)
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string padded(const std::string& text, std::size_t to) { return text + std::string(to - std::min(to, width(text)), ' '); }
+// The blanks that fill `text` to `to` columns.
+std::string filling(const std::string& text, std::size_t to)
+{
+    return std::string(to - std::min(to, width(text)), ' ');
+}
+
+std::string padded(const std::string& text, std::size_t to) { return text + filling(text, to); }
 
 std::size_t passed_cases(const program_result& r)
 {
@@ -61,8 +67,9 @@ std::vector<shared_fault> shared_faults(const class_result& result)
         if (e.state != entry_state::checked) continue;
         for (const fault_group& g : group_faults(e.result.results)) add(e, verdict_of(*g.first));
     }
-    std::stable_sort(faults.begin(), faults.end(),
-                     [](const shared_fault& a, const shared_fault& b) { return a.students.size() > b.students.size(); });
+    std::stable_sort(faults.begin(), faults.end(), [](const shared_fault& a, const shared_fault& b) {
+        return a.students.size() > b.students.size();
+    });
     return faults;
 }
 
@@ -73,15 +80,16 @@ std::string fault_line(const shared_fault& f)
 
 std::size_t programs(const class_result& result)
 {
-    return static_cast<std::size_t>(std::count_if(result.entries.begin(), result.entries.end(),
-                                                  [](const class_entry& e) { return e.state != entry_state::missing; }));
+    return static_cast<std::size_t>(
+        std::count_if(result.entries.begin(), result.entries.end(),
+                      [](const class_entry& e) { return e.state != entry_state::missing; }));
 }
 
 std::size_t passed_programs(const class_result& result)
 {
-    return static_cast<std::size_t>(std::count_if(result.entries.begin(), result.entries.end(), [](const class_entry& e) {
-        return e.state == entry_state::checked && e.result.passed();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(result.entries.begin(), result.entries.end(),
+                      [](const class_entry& e) { return e.state == entry_state::checked && e.result.passed(); }));
 }
 
 // The report of one program, as the command line writes it.
@@ -97,6 +105,19 @@ std::string report_of(const class_entry& e)
 
 std::string html(const std::string& text) { return markup_escaped(text); }
 
+// The id of a student's reports on the page: by their place in the class,
+// since a folder's name may hold blanks, which an id may not.
+std::string anchor(const class_result& result, const std::string& student)
+{
+    const auto at = std::find(result.students.begin(), result.students.end(), student);
+    return "studente-" + std::to_string(at - result.students.begin() + 1);
+}
+
+std::string link_to(const class_result& result, const std::string& student)
+{
+    return "<a href=\"#" + anchor(result, student) + "\">" + html(student) + "</a>";
+}
+
 constexpr const char* page_style = R"(
 body { font: 1rem/1.5 system-ui, sans-serif; margin: 1.5rem; color: #111; background: #fff; }
 table { border-collapse: collapse; margin: 1rem 0; }
@@ -107,8 +128,13 @@ td.ko { background: #fbe9e9; }
 pre { white-space: pre-wrap; font: 0.9rem/1.4 ui-monospace, monospace; border-left: 3px solid #999; padding-left: 0.75rem; }
 summary { cursor: pointer; font-weight: bold; padding: 0.25rem 0; }
 .sr-only { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); white-space: nowrap; }
-@media print { details > summary { list-style: none; } details:not([open]) > *:not(summary) { display: block; } td.ok, td.ko { background: none; } }
+@media print { details > summary { list-style: none; } details::details-content { content-visibility: visible; display: contents; } td.ok, td.ko { background: none; } }
 )";
+
+// Opens every student's reports before the page is printed, where a browser
+// cannot show a folded one's content with CSS alone.
+constexpr const char* page_script =
+    "addEventListener('beforeprint', () => document.querySelectorAll('details').forEach((d) => { d.open = true; }));";
 
 }  // namespace
 
@@ -139,16 +165,21 @@ void write_class_report(std::ostream& out, const class_result& result, bool colo
         std::size_t w = std::max(width(exercise), width(verdicts::does_not_compile));
         widths.push_back(w);
     }
+    // The blanks that fill a cell to its column's width; none after the
+    // last, so that no row ends in blanks.
+    const auto filler = [&](const std::string& text, std::size_t i) {
+        return i + 1 == widths.size() ? std::string() : filling(text, widths[i]);
+    };
     out << padded(verdicts::student, first);
-    for (std::size_t i = 0; i < result.exercises.size(); ++i) out << "  " << padded(result.exercises[i], widths[i]);
+    for (std::size_t i = 0; i < result.exercises.size(); ++i)
+        out << "  " << result.exercises[i] << filler(result.exercises[i], i);
     out << "\n";
     for (const std::string& student : result.students) {
         out << padded(student, first);
         for (std::size_t i = 0; i < result.exercises.size(); ++i) {
             const std::string text = cell(result.find(student, result.exercises[i]));
-            const bool ok = text == "✓";
-            const std::string shown = padded(text, widths[i]);
-            out << "  " << (colour ? std::string(ok ? "\x1b[32m" : "\x1b[31m") + shown + "\x1b[0m" : shown);
+            const char* code = text == "✓" ? "\x1b[32m" : "\x1b[31m";
+            out << "  " << (colour ? code + text + "\x1b[0m" : text) << filler(text, i);
         }
         out << "\n";
     }
@@ -165,7 +196,8 @@ void write_class_html(std::ostream& out, const class_result& result)
 {
     out << "<!doctype html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        << "<title>quaderno-check: risultati della classe</title>\n<style>" << page_style << "</style>\n</head>\n<body>\n<main>\n"
+        << "<title>quaderno-check: risultati della classe</title>\n<style>" << page_style
+        << "</style>\n</head>\n<body>\n<main>\n"
         << "<h1>quaderno-check: risultati della classe</h1>\n<p>"
         << html(verdicts::class_summary(passed_programs(result), programs(result))) << "</p>\n"
         << "<table>\n<caption class=\"sr-only\">Esercizi di ogni studente: «✓» tutti i casi superati, "
@@ -174,7 +206,7 @@ void write_class_html(std::ostream& out, const class_result& result)
     for (const std::string& exercise : result.exercises) out << "<th scope=\"col\">" << html(exercise) << "</th>";
     out << "</tr></thead>\n<tbody>\n";
     for (const std::string& student : result.students) {
-        out << "<tr><th scope=\"row\"><a href=\"#" << html(student) << "\">" << html(student) << "</a></th>";
+        out << "<tr><th scope=\"row\">" << link_to(result, student) << "</th>";
         for (const std::string& exercise : result.exercises) {
             const class_entry* e = result.find(student, exercise);
             const std::string text = cell(e);
@@ -191,12 +223,17 @@ void write_class_html(std::ostream& out, const class_result& result)
     const std::vector<shared_fault> faults = shared_faults(result);
     if (!faults.empty()) {
         out << "<h2>Errori</h2>\n<ul>\n";
-        for (const shared_fault& f : faults) out << "<li>" << html(fault_line(f)) << "</li>\n";
+        for (const shared_fault& f : faults) {
+            out << "<li>" << html(fault_line(f)) << "<br>";
+            for (std::size_t i = 0; i < f.students.size(); ++i)
+                out << (i == 0 ? "" : ", ") << link_to(result, f.students[i]);
+            out << "</li>\n";
+        }
         out << "</ul>\n";
     }
     out << "<h2>Resoconto di ogni studente</h2>\n";
     for (const std::string& student : result.students) {
-        out << "<details id=\"" << html(student) << "\">\n<summary>" << html(student) << "</summary>\n";
+        out << "<details id=\"" << anchor(result, student) << "\">\n<summary>" << html(student) << "</summary>\n";
         for (const std::string& exercise : result.exercises) {
             const class_entry* e = result.find(student, exercise);
             if (e == nullptr || e->state == entry_state::missing) continue;
@@ -204,7 +241,7 @@ void write_class_html(std::ostream& out, const class_result& result)
         }
         out << "</details>\n";
     }
-    out << "</main>\n</body>\n</html>\n";
+    out << "</main>\n<script>" << page_script << "</script>\n</body>\n</html>\n";
 }
 
 void write_class_csv(std::ostream& out, const class_result& result)

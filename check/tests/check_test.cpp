@@ -1,6 +1,8 @@
 // quaderno-check run as a teacher runs it: against quaderno's own programs,
 // which pass, and against wrong programs written in C (fixtures/), each
 // reported with its verdict and exit status.
+#include "checker_run.hpp"
+
 #include <testing/process.hpp>
 #include <testing/pty.hpp>
 
@@ -18,22 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_view_literals;
-
-struct checked {
-    int status;
-    std::string report;  // standard output, then standard error
-};
-
-checked run_checker(const std::vector<std::string>& arguments)
-{
-    testing_support::run_options options;
-    options.arguments = arguments;
-    options.timeout = 120s;
-    options.no_input = true;
-    const testing_support::run_result run = testing_support::run_streaming(
-        CHECKER, [](char*, std::size_t) { return std::size_t{0}; }, options);
-    return {run.exit_status, run.output + run.errors};
-}
+using namespace check_tests;
 
 std::string program(const std::string& name) { return std::string(PROGRAMS) + "/" + name; }
 std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/" + name; }
@@ -211,7 +198,8 @@ TEST(report, shows_the_first_case_of_a_fault_and_names_the_others)
     const std::string missing_blank = fixture("longside_missing_blank");
     const checked run = run_checker({"longside", missing_blank});
     const std::string expected_report =
-        "quaderno-check: esercizio longside, programma " + missing_blank + "\n"
+        "quaderno-check: esercizio longside, programma " + missing_blank +
+        "\n"
         "✗ cateti_3_4\n"
         "    dati in ingresso:\n"
         "      3↵\n"
@@ -276,7 +264,8 @@ TEST(student_program, is_ended_with_what_it_started)
     const checked run = run_checker({"--timeout", "0.5", "longside", fixture("longside_leaves_a_child"), ids_file});
     EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_NE(
-        run.report.find("⇒ il programma è terminato, ma ha lasciato in funzione un altro programma che ne tiene aperta l'uscita\n"),
+        run.report.find(
+            "⇒ il programma è terminato, ma ha lasciato in funzione un altro programma che ne tiene aperta l'uscita\n"),
         std::string::npos)
         << run.report;
     std::ifstream ids(ids_file);
@@ -321,11 +310,6 @@ std::string c_source(const std::string& name, const std::string& text)
     return path;
 }
 
-std::string including(const char* macro, const char* fixture_source)
-{
-    return std::string("#define ") + macro + "\n#include \"" + FIXTURE_SOURCES + "/" + fixture_source + "\"\n";
-}
-
 struct source_case {
     const char* name;
     const char* exercise;
@@ -367,8 +351,9 @@ TEST(student_program, that_forks_in_a_loop_is_ended_with_all_it_started)
 {
     const checked run = run_checker({"--timeout", "0.3", "longside", fixture("longside_forks")});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
-                              "cateti_sulla_stessa_riga\n"),
+    EXPECT_NE(run.report.find(
+                  "stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
+                  "cateti_sulla_stessa_riga\n"),
               std::string::npos)
         << run.report;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -394,15 +379,14 @@ TEST(command_line, shows_a_case_with_its_blanks_and_line_ends)
 {
     const checked run = run_checker({"--mostra", "cateti_3_4", "longside"});
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_EQ(run.report,
-              "caso cateti_3_4 di longside\n"
-              "  dati in ingresso:\n"
-              "    3↵\n"
-              "    4↵\n"
-              "  uscita (↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n"
-              "    introduci la misura del primo cateto del triangolo rettangolo·↵\n"
-              "    introduci la misura del secondo cateto del triangolo rettangolo·↵\n"
-              "    l'ipotenusa del triangolo rettangolo e' 5.000000⌁\n");
+    EXPECT_EQ(run.report, "caso cateti_3_4 di longside\n"
+                          "  dati in ingresso:\n"
+                          "    3↵\n"
+                          "    4↵\n"
+                          "  uscita (↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n"
+                          "    introduci la misura del primo cateto del triangolo rettangolo·↵\n"
+                          "    introduci la misura del secondo cateto del triangolo rettangolo·↵\n"
+                          "    l'ipotenusa del triangolo rettangolo e' 5.000000⌁\n");
     const checked unknown = run_checker({"--mostra", "cateti_3_5", "longside"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.report.starts_with(
@@ -509,7 +493,8 @@ TEST(windows, reports_a_crash_by_its_exception)
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const checked run = run_windows_checker(*windows, {"longside", "cmd", "/c", "exit", "-1073741819"});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("⇒ il programma si è interrotto per un errore (eccezione 0xC0000005)\n"), std::string::npos)
+    EXPECT_NE(run.report.find("⇒ il programma si è interrotto per un errore (eccezione 0xC0000005)\n"),
+              std::string::npos)
         << run.report;
 }
 
