@@ -63,6 +63,7 @@ public:
         if (t.end == turn_end::ended && text.empty()) return ended_early();
         if (t.end == turn_end::timed_out && (t.busy || !text.empty()))
             return failed({.kind = fault_kind::loops, .seconds = seconds()});
+        if (text.empty() && t.end == turn_end::waiting) return failed({.kind = fault_kind::asks_unseen});
         if (text.empty() && t.end != turn_end::ended) return failed({.kind = fault_kind::silent, .seconds = seconds()});
         return text;
     }

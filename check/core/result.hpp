@@ -19,7 +19,8 @@ enum class fault_kind {
     idle,                   // the time ran out while it neither computed nor read: `seconds`
     floods,                 // it wrote more than the output limit
     left_running,           // it ended, but what it started kept its output open
-    silent,                 // a game: it waited for an answer having shown nothing: `seconds`
+    silent,                 // a game: nothing shown for `seconds` (where waiting cannot be told)
+    asks_unseen,            // a game: it waits for an answer having shown nothing
     ended_during_game,      // a game: it ended before the game was over
     contradicts,            // hiddenpick: no number agrees with its hints: `low`, `high`
     swaps_hints,            // hiddenpick: its hints mean the opposite of the exercise's

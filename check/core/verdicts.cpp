@@ -43,6 +43,13 @@ std::string seconds(double value)
     return out + " secondi";
 }
 
+// Whether a number, said in Italian, starts with a vowel: otto, undici,
+// ottanta, ottocento, undicimila... ("tutti gli 8 casi").
+bool starts_with_a_vowel(const std::string& number)
+{
+    return number.starts_with('8') || number == "11" || (number.size() == 5 && number.starts_with("11"));
+}
+
 std::string difference_verdict(const difference& d)
 {
     const std::string line = std::to_string(d.line);
@@ -108,6 +115,9 @@ std::string verdict(const fault& f)
     case fault_kind::silent:
         return "Il programma non ha mostrato niente in " + seconds(f.seconds) +
                ": aggiungi fflush(stdout); dopo ogni printf che precede uno scanf.";
+    case fault_kind::asks_unseen:
+        return "il programma aspetta una risposta senza aver mostrato la domanda: aggiungi fflush(stdout); dopo ogni "
+               "printf che precede uno scanf";
     case fault_kind::ended_during_game: return "il programma è terminato prima della fine della partita";
     case fault_kind::contradicts: return "il programma si contraddice: " + contradiction(f.low, f.high);
     case fault_kind::swaps_hints:
@@ -141,7 +151,7 @@ std::string tally(std::size_t passed, std::size_t total)
 {
     const std::string of = std::to_string(total);
     if (total == 1) return passed == 1 ? "l'unico caso è superato" : "l'unico caso non è superato";
-    if (passed == total) return "tutti i " + of + " casi superati";
+    if (passed == total) return (starts_with_a_vowel(of) ? "tutti gli " : "tutti i ") + of + " casi superati";
     if (passed == 0) return "nessun caso superato su " + of;
     if (passed == 1) return "1 caso su " + of + " superato";
     return std::to_string(passed) + " casi su " + of + " superati";
@@ -184,8 +194,11 @@ std::string students_with(std::size_t count)
 
 std::string class_summary(std::size_t passed, std::size_t programs)
 {
-    if (programs == 0) return "nessun programma trovato";
-    if (passed == programs) return programs == 1 ? "l'unico programma supera tutti i casi" : "tutti i " + std::to_string(programs) + " programmi superano tutti i casi";
+    if (passed == programs) {
+        const std::string all = std::to_string(programs);
+        if (programs == 1) return "l'unico programma supera tutti i casi";
+        return (starts_with_a_vowel(all) ? "tutti gli " : "tutti i ") + all + " programmi superano tutti i casi";
+    }
     const std::string of = " su " + std::to_string(programs);
     if (passed == 0) return "nessun programma" + of + " supera tutti i casi";
     if (passed == 1) return "1 programma" + of + " supera tutti i casi";

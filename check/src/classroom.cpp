@@ -167,6 +167,10 @@ int check_class(const command_line& line, bool colour)
     }
     class_result result;
     const std::vector<task> tasks = read_class(line, result);
+    if (std::none_of(tasks.begin(), tasks.end(), [](const task& t) { return t.program.has_value(); })) {
+        std::cerr << "quaderno-check: nessun programma trovato in " << line.folder << "\n";
+        return 2;
+    }
     result.entries.resize(tasks.size());
     os::in_parallel(tasks.size(), line.jobs == 0 ? os::processors() : line.jobs, [&](std::size_t i) {
         const task& t = tasks[i];

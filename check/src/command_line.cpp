@@ -108,8 +108,14 @@ bool set_flag(command_line& line, std::string_view option)
 
 bool parse_command_line(const std::vector<std::string>& words, command_line& line, std::string& error)
 {
-    std::size_t i = 0;
-    for (; i < words.size() && words[i].starts_with("-"); ++i) {
+    // Options may come before the program, or anywhere when there is none
+    // (--classe, --mostra); what follows the program is its own arguments.
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!words[i].starts_with("-") || words[i] == "-" || rest.size() >= 2) {
+            rest.push_back(words[i]);
+            continue;
+        }
         const std::string_view option = words[i];
         if (takes_value(option)) {
             if (i + 1 == words.size()) {
@@ -123,7 +129,6 @@ bool parse_command_line(const std::vector<std::string>& words, command_line& lin
         }
     }
     if (line.action == command_line::action_kind::help) return true;
-    const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
     if (!line.case_name.empty()) {
         line.action = command_line::action_kind::show;
         if (rest.size() != 1) {

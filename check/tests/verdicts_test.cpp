@@ -90,6 +90,9 @@ const fault_row faults[] = {
     {{.kind = fault_kind::silent, .seconds = 2},
      "Il programma non ha mostrato niente in 2 secondi: aggiungi fflush(stdout); dopo ogni printf che precede uno "
      "scanf."},
+    {{.kind = fault_kind::asks_unseen},
+     "il programma aspetta una risposta senza aver mostrato la domanda: aggiungi fflush(stdout); dopo ogni printf "
+     "che precede uno scanf"},
     {{.kind = fault_kind::ended_during_game}, "il programma è terminato prima della fine della partita"},
     {{.kind = fault_kind::contradicts, .low = 100, .high = 101},
      "il programma si contraddice: ha detto «minore» per 100, ma il numero da indovinare è tra 1 e 100"},
@@ -116,6 +119,8 @@ const tally_row tallies[] = {
     {1, 1, "l'unico caso è superato"},   {0, 1, "l'unico caso non è superato"},
     {10, 10, "tutti i 10 casi superati"}, {0, 5, "nessun caso superato su 5"},
     {1, 5, "1 caso su 5 superato"},       {3, 5, "3 casi su 5 superati"},
+    {8, 8, "tutti gli 8 casi superati"},  {11, 11, "tutti gli 11 casi superati"},
+    {21, 21, "tutti i 21 casi superati"}, {80, 80, "tutti gli 80 casi superati"},
 };
 
 }  // namespace
