@@ -32,18 +32,18 @@ struct allowances {
 
 enum class difference_kind {
     none,
-    missing_blank_at_end,   // a blank the line ends with is missing
-    extra_blank_at_end,     // a blank after the line's end
-    missing_final_break,    // the last line break is missing
-    extra_final_break,      // a line break after the last text
-    stopped_early,          // the program wrote nothing more: `wanted` is missing
-    wrote_more,             // the program went on after the last text: `written`
-    line_goes_on,           // the line should end, the program wrote `written`
-    line_ends_early,        // the line ended too soon: `wanted` is missing
-    tab,                    // a tab where `wanted` was
-    number,                 // the number `written` for `wanted`
-    word,                   // the word `written` for `wanted`
-    character,              // the character `written` for `wanted`
+    missing_blank_at_end,  // a blank the line ends with is missing
+    extra_blank_at_end,    // a blank after the line's end
+    missing_final_break,   // the last line break is missing
+    extra_final_break,     // a line break after the last text
+    stopped_early,         // the program wrote nothing more: `wanted` is missing
+    wrote_more,            // the program went on after the last text: `written`
+    line_goes_on,          // the line should end, the program wrote `written`
+    line_ends_early,       // the line ended too soon: `wanted` is missing
+    tab,                   // a tab where `wanted` was
+    number,                // the number `written` for `wanted`
+    word,                  // the word `written` for `wanted`
+    character,             // the character `written` for `wanted`
 };
 
 // The first difference: where, and what was written against what was wanted.
@@ -59,8 +59,8 @@ struct difference {
 struct comparison {
     bool same = false;
     allowances used;
-    std::string received;  // what the program wrote, in the exercise's bytes where allowed
-    difference first;      // the first difference, when not the same
+    std::string received;      // what the program wrote, in the exercise's bytes where allowed
+    difference first;          // the first difference, when not the same
     bool strict_only = false;  // under strict, the usual allowances would have made them agree
     allowances would;          // which ones
 };

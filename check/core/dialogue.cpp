@@ -36,8 +36,7 @@ void take(typed& t, turn next)
 
 // Types the lines; where the session cannot tell that the program waits,
 // all at once, and its input ended.
-typed type_lines(session& program, const std::vector<std::string>& lines, clock::time_point until,
-                 bool tells_waiting)
+typed type_lines(session& program, const std::vector<std::string>& lines, clock::time_point until, bool tells_waiting)
 {
     typed t;
     if (!tells_waiting) {

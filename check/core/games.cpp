@@ -317,12 +317,10 @@ bool play_hiddenpick(const starter& start, const options& options, std::vector<c
     results.emplace_back();
     if (!hiddenpick_game(start, options, "partita_dimezzando_l_intervallo", {}, results.back(), error)) return false;
     results.emplace_back();
-    return hiddenpick_game(start, options, "partita_con_numeri_fuori_da_1_a_100", {0, 101, -5}, results.back(),
-                           error);
+    return hiddenpick_game(start, options, "partita_con_numeri_fuori_da_1_a_100", {0, 101, -5}, results.back(), error);
 }
 
-bool play_guessback(const starter& start, const options& options, std::vector<case_result>& results,
-                    std::string& error)
+bool play_guessback(const starter& start, const options& options, std::vector<case_result>& results, std::string& error)
 {
     using namespace dialogues::guessback;
     constexpr int maximum = 10;

@@ -164,7 +164,8 @@ void write_report(std::ostream& out, const program_result& result, bool colour, 
     for (const case_result& r : result.results) {
         used.add(r.used);
         if (r.passed) ++passed;
-        const auto group = std::find_if(groups.begin(), groups.end(), [&](const fault_group& g) { return g.first == &r; });
+        const auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const fault_group& g) { return g.first == &r; });
         const bool repeat = !r.passed && group == groups.end();
         if (repeat && !verbose) continue;
         out << (r.passed ? paint("✓", green) : paint("✗", red)) << " " << r.name << "\n";
@@ -196,8 +197,8 @@ std::string markup_escaped(const std::string& text)
 
 void write_junit(std::ostream& out, const program_result& result)
 {
-    const auto failures = std::count_if(result.results.begin(), result.results.end(),
-                                        [](const case_result& r) { return !r.passed; });
+    const auto failures =
+        std::count_if(result.results.begin(), result.results.end(), [](const case_result& r) { return !r.passed; });
     const std::string suite = markup_escaped(result.exercise);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<testsuites name=\"" << markup_escaped(result.program) << "\">\n"
@@ -217,8 +218,8 @@ void write_junit(std::ostream& out, const program_result& result)
             << "</failure>\n    </testcase>\n";
     }
     for (const std::string& name : result.left_out)
-        out << "    <testcase classname=\"" << suite << "\" name=\"" << markup_escaped(name) << "\">\n      <skipped message=\""
-            << verdicts::skipped_16_bit << "\"/>\n    </testcase>\n";
+        out << "    <testcase classname=\"" << suite << "\" name=\"" << markup_escaped(name)
+            << "\">\n      <skipped message=\"" << verdicts::skipped_16_bit << "\"/>\n    </testcase>\n";
     out << "  </testsuite>\n</testsuites>\n";
 }
 

@@ -61,7 +61,8 @@ std::string difference_verdict(const difference& d)
     case difference_kind::extra_final_break: return "c'è un a capo in più dopo l'ultima riga";
     case difference_kind::stopped_early:
         return "il programma si è fermato troppo presto: manca " + quoted(d.wanted) + " alla riga " + line;
-    case difference_kind::wrote_more: return "il programma ha scritto ancora " + quoted(d.written) + " dopo l'ultimo testo";
+    case difference_kind::wrote_more:
+        return "il programma ha scritto ancora " + quoted(d.written) + " dopo l'ultimo testo";
     case difference_kind::line_goes_on:
         return "il programma ha scritto ancora " + quoted(d.written) + " dove doveva finire la riga " + line;
     case difference_kind::line_ends_early:
@@ -89,7 +90,8 @@ std::string strict_verdict(const allowances& would)
 // "minore" and the smallest called "maggiore" leave nothing between them.
 std::string contradiction(int too_low, int too_high)
 {
-    if (too_high > 100) return "ha detto «minore» per " + std::to_string(too_low) + ", ma il numero da indovinare è tra 1 e 100";
+    if (too_high > 100)
+        return "ha detto «minore» per " + std::to_string(too_low) + ", ma il numero da indovinare è tra 1 e 100";
     if (too_low < 1)
         return "ha detto «maggiore» per " + std::to_string(too_high) + ", ma il numero da indovinare è tra 1 e 100";
     return "ha detto «minore» per " + std::to_string(too_low) + " e «maggiore» per " + std::to_string(too_high) +
@@ -103,10 +105,12 @@ std::string verdict(const fault& f)
     switch (f.kind) {
     case fault_kind::none: return "";
     case fault_kind::differs: return f.strict_only ? strict_verdict(f.would) : difference_verdict(f.first);
-    case fault_kind::asks_for_more: return "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti";
+    case fault_kind::asks_for_more:
+        return "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti";
     case fault_kind::crashed: return "il programma si è interrotto per un errore (" + f.text + ")";
     case fault_kind::out_of_memory: return "il programma ha usato troppa memoria";
-    case fault_kind::loops: return "il programma non è terminato entro " + seconds(f.seconds) + ": forse un ciclo infinito";
+    case fault_kind::loops:
+        return "il programma non è terminato entro " + seconds(f.seconds) + ": forse un ciclo infinito";
     case fault_kind::idle:
         return "il programma non è terminato entro " + seconds(f.seconds) + ": era fermo, senza leggere né scrivere";
     case fault_kind::floods: return "il programma ha scritto più di un milione di caratteri: forse un ciclo infinito";
@@ -159,8 +163,7 @@ std::string tally(std::size_t passed, std::size_t total)
 
 std::string left_out(std::size_t count)
 {
-    if (count == 1)
-        return "1 caso dipende dall'aritmetica del PC a 16 bit e non è stato provato (--all per provarlo)";
+    if (count == 1) return "1 caso dipende dall'aritmetica del PC a 16 bit e non è stato provato (--all per provarlo)";
     return std::to_string(count) +
            " casi dipendono dall'aritmetica del PC a 16 bit e non sono stati provati (--all per provarli)";
 }
@@ -177,7 +180,8 @@ std::string shown_case_heading(const std::string& name, const std::string& exerc
 
 std::string unknown_case(const std::string& name, const std::string& exercise_name)
 {
-    return "quaderno-check: l'esercizio " + exercise_name + " non ha un caso chiamato " + name + "; i suoi casi sono:\n";
+    return "quaderno-check: l'esercizio " + exercise_name + " non ha un caso chiamato " + name +
+           "; i suoi casi sono:\n";
 }
 
 std::string not_compiled(const std::string& program_name) { return program_name + ": il programma non compila"; }
@@ -187,10 +191,7 @@ const char* const missing = "—";
 const char* const does_not_compile = "non compila";
 const char* const does_not_start = "non si avvia";
 
-std::string students_with(std::size_t count)
-{
-    return count == 1 ? "1 studente" : std::to_string(count) + " studenti";
-}
+std::string students_with(std::size_t count) { return count == 1 ? "1 studente" : std::to_string(count) + " studenti"; }
 
 std::string class_summary(std::size_t passed, std::size_t programs)
 {

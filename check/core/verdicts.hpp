@@ -57,10 +57,10 @@ std::string unknown_case(const std::string& name, const std::string& exercise_na
 std::string not_compiled(const std::string& program_name);
 
 // The class: the cells of its table and the heading of its faults.
-extern const char* const student;        // "studente"
-extern const char* const missing;        // "—"
-extern const char* const does_not_compile;  // "non compila"
-extern const char* const does_not_start;    // "non si avvia"
+extern const char* const student;              // "studente"
+extern const char* const missing;              // "—"
+extern const char* const does_not_compile;     // "non compila"
+extern const char* const does_not_start;       // "non si avvia"
 std::string students_with(std::size_t count);  // "9 studenti", "1 studente"
 std::string class_summary(std::size_t passed, std::size_t programs);
 

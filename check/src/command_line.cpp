@@ -60,7 +60,8 @@ bool find(const std::string& name, std::string& exercise, std::string& error)
 // The options that take a value.
 bool takes_value(std::string_view option)
 {
-    for (std::string_view o : {"--timeout", "--junit", "--html", "--csv", "--cc", "--con", "--classe", "--mostra", "-j"})
+    for (std::string_view o :
+         {"--timeout", "--junit", "--html", "--csv", "--cc", "--con", "--classe", "--mostra", "-j"})
         if (option == o) return true;
     return false;
 }

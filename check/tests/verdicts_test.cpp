@@ -42,13 +42,13 @@ const difference_row differences[] = {
      "il programma si è fermato troppo presto: manca «fine» alla riga 2", ""},
     {"fine", "fine\nancora", tolerance::normal, "il programma ha scritto ancora «↵ancora» dopo l'ultimo testo", ""},
     {"fine", "fine, ancora", tolerance::normal, "il programma ha scritto ancora «, ancora» dopo l'ultimo testo", ""},
-    {"uno\ndue", "uno tre\ndue", tolerance::normal, "il programma ha scritto ancora « tre» dove doveva finire la riga 1",
-     ""},
+    {"uno\ndue", "uno tre\ndue", tolerance::normal,
+     "il programma ha scritto ancora « tre» dove doveva finire la riga 1", ""},
     {"uno due\n", "uno\ndue\n", tolerance::normal,
      "il programma è andato a capo troppo presto alla riga 1: manca « due»", ""},
     {"a b", "a\tb", tolerance::normal, "alla riga 1 c'è una tabulazione dove ci si aspettava «·»", ""},
-    {"vale 1.414214", "vale 1.414213", tolerance::normal, "alla riga 1 il programma ha scritto 1.414213 invece di 1.414214",
-     ""},
+    {"vale 1.414214", "vale 1.414213", tolerance::normal,
+     "alla riga 1 il programma ha scritto 1.414213 invece di 1.414214", ""},
     {"\n\xE8 un: CUBO", "\n\xE8 un: SOLIDO", tolerance::normal,
      "alla riga 2 il programma ha scritto «SOLIDO» invece di «CUBO»", ""},
     {"a=1", "a:1", tolerance::normal, "alla riga 1 il programma ha scritto «:» invece di «=»", ""},
@@ -78,10 +78,12 @@ struct fault_row {
 };
 
 const fault_row faults[] = {
-    {{.kind = fault_kind::asks_for_more}, "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti"},
+    {{.kind = fault_kind::asks_for_more},
+     "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti"},
     {{.kind = fault_kind::crashed, .text = "segnale 11"}, "il programma si è interrotto per un errore (segnale 11)"},
     {{.kind = fault_kind::out_of_memory}, "il programma ha usato troppa memoria"},
-    {{.kind = fault_kind::loops, .seconds = 2}, "il programma non è terminato entro 2 secondi: forse un ciclo infinito"},
+    {{.kind = fault_kind::loops, .seconds = 2},
+     "il programma non è terminato entro 2 secondi: forse un ciclo infinito"},
     {{.kind = fault_kind::idle, .seconds = 1.5},
      "il programma non è terminato entro 1,5 secondi: era fermo, senza leggere né scrivere"},
     {{.kind = fault_kind::floods}, "il programma ha scritto più di un milione di caratteri: forse un ciclo infinito"},
@@ -116,7 +118,7 @@ struct tally_row {
 };
 
 const tally_row tallies[] = {
-    {1, 1, "l'unico caso è superato"},   {0, 1, "l'unico caso non è superato"},
+    {1, 1, "l'unico caso è superato"},    {0, 1, "l'unico caso non è superato"},
     {10, 10, "tutti i 10 casi superati"}, {0, 5, "nessun caso superato su 5"},
     {1, 5, "1 caso su 5 superato"},       {3, 5, "3 casi su 5 superati"},
     {8, 8, "tutti gli 8 casi superati"},  {11, 11, "tutti gli 11 casi superati"},
@@ -141,8 +143,7 @@ int main()
         expect(what + " (allowances)", check::verdicts::allowed(c.used), row.allowed);
     }
     for (const fault_row& row : faults) expect(row.verdict, check::verdicts::verdict(row.f), row.verdict);
-    for (const tally_row& row : tallies)
-        expect(row.says, check::verdicts::tally(row.passed, row.total), row.says);
+    for (const tally_row& row : tallies) expect(row.says, check::verdicts::tally(row.passed, row.total), row.says);
     check::allowances pause;
     pause.pause = true;
     pause.pause_text = "Premere un tasto per continuare . . . ";

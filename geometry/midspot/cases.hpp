@@ -16,7 +16,8 @@ const std::string asks = "inserisci le coordinate del primo punto A \n"
 const std::string ends = "le coordinate del punto medio del segmento che ha per estremi \n";
 
 const dialogue_case cases[] = {
-    {"coordinate_positive", "1 2\n3 4\n", asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
+    {"coordinate_positive", "1 2\n3 4\n",
+     asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
     {"coordinate_negative", "-1 -2\n2 5\n",
      asks + ends + " A(-1.000000,-2.000000) e B(2.000000,5.000000) e': M(0.500000,1.500000)"},
     {"coordinate_decimali", "0.1 0.2\n0.3 0.4\n",
