@@ -120,11 +120,12 @@ bool write_file(const std::string& path, const std::function<void(std::ostream&)
 
 }  // namespace
 
-starter native_starter(const std::vector<std::string>& command)
+starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit)
 {
-    return [command](bool console, std::string& error) {
+    return [command, memory_limit](bool console, std::string& error) {
         os::session_options options;
         options.console = console;
+        options.memory_limit = memory_limit;
         return os::start(command, options, error);
     };
 }
@@ -149,7 +150,8 @@ class_entry check_entry(const command_line& line, const std::string& exercise, s
     options.tells_waiting = os::tells_waiting();
     options.crash_name = os::crash_name;
     std::string error;
-    if (!check_program(*quaderno::find_exercise(exercise), native_starter(command), options, entry.result, error)) {
+    if (!check_program(*quaderno::find_exercise(exercise), native_starter(command, line.memory_limit), options,
+                       entry.result, error)) {
         entry.state = entry_state::not_started;
         entry.messages = error;
         return entry;

@@ -9,7 +9,7 @@
 namespace check {
 
 // Starts the command as a process for each case or game, with the limits.
-starter native_starter(const std::vector<std::string>& command);
+starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit);
 
 // Checks one program (its C source compiled first) for an exercise.
 class_entry check_entry(const command_line& line, const std::string& exercise, std::vector<std::string> command);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* usage =
     "uso: quaderno-check [--all] [--strict | --tollerante] [--exact] [--timeout SECONDI] [--junit FILE] "
-    "[--verbose] [--cc COMPILATORE] ESERCIZIO PROGRAMMA [ARGOMENTI...]\n"
+    "[--memoria MIB] [--verbose] [--cc COMPILATORE] ESERCIZIO PROGRAMMA [ARGOMENTI...]\n"
     "     quaderno-check [--classe CARTELLA] [-j N] [--con INTERPRETE] [--html FILE] [--csv FILE] [ESERCIZIO]\n"
     "     quaderno-check --mostra CASO ESERCIZIO";
 
@@ -46,6 +46,16 @@ bool parse_jobs(const std::string& text, unsigned& out)
     return true;
 }
 
+// Reads a memory limit in MiB, 0 for none; false when it is none.
+bool parse_mebibytes(const std::string& text, std::size_t& out)
+{
+    char* end = nullptr;
+    const long mebibytes = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || mebibytes < 0 || mebibytes > 65536) return false;
+    out = static_cast<std::size_t>(mebibytes) << 20;
+    return true;
+}
+
 bool find(const std::string& name, std::string& exercise, std::string& error)
 {
     const quaderno::exercise* found = quaderno::find_exercise(name);
@@ -61,7 +71,7 @@ bool find(const std::string& name, std::string& exercise, std::string& error)
 bool takes_value(std::string_view option)
 {
     for (std::string_view o :
-         {"--timeout", "--junit", "--html", "--csv", "--cc", "--con", "--classe", "--mostra", "-j"})
+         {"--timeout", "--memoria", "--junit", "--html", "--csv", "--cc", "--con", "--classe", "--mostra", "-j"})
         if (option == o) return true;
     return false;
 }
@@ -70,6 +80,11 @@ bool set_value(command_line& line, std::string_view option, const std::string& v
 {
     if (option == "--timeout" && !parse_seconds(value, line.options.timeout)) {
         error = "--timeout vuole un numero di secondi maggiore di 0 e fino a 3600, non " + value;
+        return false;
+    }
+    if (option == "--memoria" && !parse_mebibytes(value, line.memory_limit)) {
+        error = "--memoria vuole i MiB di memoria che un programma può usare, da 1 a 65536 (0: nessun limite), non " +
+                value;
         return false;
     }
     if (option == "-j" && !parse_jobs(value, line.jobs)) {

@@ -20,7 +20,8 @@ struct command_line {
     std::string folder;            // --classe
     std::string case_name;         // --mostra
     bool verbose = false;
-    unsigned jobs = 0;  // 0: as many as processors
+    unsigned jobs = 0;                     // 0: as many as processors
+    std::size_t memory_limit = 256 << 20;  // 0: none
 };
 
 // Reads the words after the program's name; false, with one line saying

@@ -22,7 +22,7 @@ struct session_options {
     // line at once and getch() gets keys.
     bool console = false;
     std::size_t output_limit = std::size_t{1} << 20;
-    std::size_t memory_limit = std::size_t{256} << 20;
+    std::size_t memory_limit = std::size_t{256} << 20;  // 0: none
     std::size_t errors_limit = 4096;  // the start of standard error that is kept
 };
 
