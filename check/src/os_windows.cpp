@@ -232,14 +232,16 @@ private:
     std::size_t take(std::size_t i, std::string& out)
     {
         const char c = pending_[i];
+        if (c == '\r' && i + 1 == pending_.size()) return 0;
+        if (c == '\n' || (c == '\r' && pending_[i + 1] == '\n')) {
+            line_break(out);
+            return c == '\r' ? 2 : 1;
+        }
         if (c == '\r') {
-            if (i + 1 == pending_.size()) return 0;
-            if (pending_[i + 1] == '\n') return line_break(out), 2;
             column_ = 0;
             out += '\r';
             return 1;
         }
-        if (c == '\n') return line_break(out), 1;
         if (c != '\x1b') {
             out += c;
             // Only a UTF-8 sequence's first byte takes a column.
@@ -280,20 +282,19 @@ private:
         return end - i + 1;
     }
 
+    // A line break on the last row scrolls the screen: the cursor stays there.
     void line_break(std::string& out)
     {
         out += '\n';
-        ++row_;
+        row_ = std::min(row_ + 1, static_cast<unsigned long>(console_size.Y - 1));
         column_ = 0;
     }
 
     // A move up or to the left cannot be written as text, and is left out.
     void move_to(unsigned long row, unsigned long column, std::string& out)
     {
-        if (row > row_ && row - row_ < 1000) {
-            while (row_ < row) line_break(out);
-        }
-        if (row == row_ && column > column_ && column - column_ < console_size.X) {
+        while (row_ < row && row < static_cast<unsigned long>(console_size.Y)) line_break(out);
+        if (row == row_ && column > column_ && column < static_cast<unsigned long>(console_size.X)) {
             out.append(column - column_, ' ');
             column_ = column;
         }
@@ -426,8 +427,8 @@ bool start_process(const std::vector<std::string>& command, HANDLE job, const ch
     // Off a pseudo-console the program has a console with no window of its
     // own, so that getch() or a command it starts never reaches the
     // checker's console nor opens a window.
-    const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
-                        (on.console != nullptr ? 0 : CREATE_NO_WINDOW);
+    const DWORD flags =
+        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | (on.console != nullptr ? 0 : CREATE_NO_WINDOW);
     ready = ready && CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                                     &startup.StartupInfo, &started);
     DeleteProcThreadAttributeList(attributes);
@@ -476,6 +477,8 @@ public:
         return true;
     }
 
+    // Enter on a console is CR, which its line editing hands the program as
+    // a line break; an LF would be a second key.
     void send(std::string_view line) override
     {
         const std::string typed = std::string(line) + (on_.console != nullptr ? "\r" : "\n");
@@ -487,6 +490,10 @@ public:
     turn read(clock::time_point until) override
     {
         turn result;
+        const auto ends = [&result](turn_end end) {
+            result.end = end;
+            return result;
+        };
         const auto started = clock::now();
         const unsigned long long processor_at_start = processor_time(job_.get(), process_.get());
         auto heard = clock::time_point::min();
@@ -494,27 +501,27 @@ public:
         for (;;) {
             drain_errors();
             if (pump_output(result.text)) heard = last_activity_ = clock::now();
-            if (written_ >= options_.output_limit) return result.end = turn_end::full, result;
+            if (written_ >= options_.output_limit) return ends(turn_end::full);
             const auto now = clock::now();
             if (ended()) {
                 if (ended_at_ == clock::time_point::min()) ended_at_ = now;
                 if (on_.console == nullptr || now - std::max(ended_at_, last_activity_) >= console_settle) {
                     pump_output(result.text);
-                    return result.end = turn_end::ended, result;
+                    return ends(turn_end::ended);
                 }
             } else if (reads_input()) {
                 // What it wrote before it began to read is in the pipe by now.
                 pump_output(result.text);
-                return result.end = turn_end::waiting, result;
+                return ends(turn_end::waiting);
             } else if (!tells_ && heard != clock::time_point::min() && now - heard >= quiet_wait) {
-                return result.end = turn_end::waiting, result;
+                return ends(turn_end::waiting);
             }
             if (now >= until) {
                 const auto wall = static_cast<unsigned long long>((now - started) / 100ns);
                 result.busy = (processor_time(job_.get(), process_.get()) - processor_at_start) * 2 >= wall;
-                return result.end = turn_end::timed_out, result;
+                return ends(turn_end::timed_out);
             }
-            pause();
+            idle();
         }
     }
 
@@ -522,6 +529,7 @@ public:
     {
         if (on_.console != nullptr) {
             write_input("\x1a\r");
+            echo_ += "^Z\n";
             return;
         }
         on_.input.ours.reset();
@@ -580,7 +588,7 @@ private:
 
     // Short waits at first, since a program answers a line in a moment;
     // longer ones (a timer tick) once it has been quiet a while.
-    void pause() const
+    void idle() const
     {
         if (clock::now() - last_activity_ < 5ms)
             SwitchToThread();

@@ -2,8 +2,11 @@
 // script read from standard input, and prints what happened, one line each,
 // for the Windows tests under Wine (windows_session_test.cpp):
 //
-//   session_probe [--console] [--memory MIB] [--timeout MS] program [arguments...]
+//   session_probe [--console] [--memory MIB] [--timeout MS] [--sessions N] [--stagger MS] program [arguments...]
 //
+// With --sessions, N sessions follow the script at once, each on a thread,
+// and each one's lines follow a line "session"; with --stagger, the k-th
+// waits k times MS before each line it sends, so that they end one by one.
 // Script lines: "send TEXT", "read", "end" (end the input), "key" (press a
 // key), "finish". Printed lines:
 //   tells 0|1
@@ -12,9 +15,12 @@
 //   ending crashed=0|1 code=0x... out_of_memory=0|1 left_running=0|1 errors="..."
 #include <check/src/os.hpp>
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -59,8 +65,60 @@ std::string escaped(const std::string& bytes)
 
 int usage()
 {
-    std::cerr << "usage: session_probe [--console] [--memory MIB] [--timeout MS] program [arguments...]\n";
+    std::cerr << "usage: session_probe [--console] [--memory MIB] [--timeout MS] [--sessions N] [--stagger MS] "
+                 "program [arguments...]\n";
     return 2;
+}
+
+// One session through the script; returns what it printed.
+struct run {
+    std::vector<std::string> command;
+    check::os::session_options options;
+    std::chrono::milliseconds timeout{2000};
+    std::vector<std::string> script;
+    std::chrono::milliseconds delay{0};  // before each line sent
+    std::string printed;
+};
+
+void play(run& session)
+{
+    std::ostringstream out;
+    std::string error;
+    std::unique_ptr<check::session> program = check::os::start(session.command, session.options, error);
+    if (!program) {
+        session.printed = "error " + error + "\n";
+        return;
+    }
+    out << "tells " << check::os::tells_waiting() << '\n';
+    for (const std::string& line : session.script) {
+        if (line.starts_with("send ")) {
+            Sleep(static_cast<DWORD>(session.delay.count()));
+            program->send(line.substr(5));
+        } else if (line == "read") {
+            const auto started = clock::now();
+            const check::turn turn = program->read(started + session.timeout);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started);
+            out << "turn " << end_name(turn.end) << " busy=" << turn.busy << " ms=" << took.count() << " text=\""
+                << escaped(turn.text) << "\"\n";
+        } else if (line == "end") {
+            program->end_input();
+        } else if (line == "key") {
+            out << "key " << program->press_key() << '\n';
+        } else if (line == "finish") {
+            const check::ending ending = program->finish(clock::now() + session.timeout);
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%08X", ending.code);
+            out << "ending crashed=" << ending.crashed << " code=" << code << " out_of_memory=" << ending.out_of_memory
+                << " left_running=" << ending.left_running << " errors=\"" << escaped(ending.errors) << "\"\n";
+        }
+    }
+    session.printed = out.str();
+}
+
+DWORD WINAPI play_in_thread(void* session)
+{
+    play(*static_cast<run*>(session));
+    return 0;
 }
 
 }  // namespace
@@ -68,55 +126,44 @@ int usage()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> words = check::os::arguments(argc, argv);
-    check::os::session_options options;
-    auto timeout = std::chrono::milliseconds(2000);
+    run first;
+    std::size_t sessions = 1;
+    std::chrono::milliseconds stagger{0};
     std::size_t next = 0;
     for (; next < words.size() && words[next].starts_with("--"); ++next) {
         if (words[next] == "--console") {
-            options.console = true;
+            first.options.console = true;
         } else if (next + 1 == words.size()) {
             return usage();
         } else if (words[next] == "--memory") {
-            options.memory_limit = std::stoul(words[++next]) << 20;
+            first.options.memory_limit = std::stoul(words[++next]) << 20;
         } else if (words[next] == "--timeout") {
-            timeout = std::chrono::milliseconds(std::stol(words[++next]));
+            first.timeout = std::chrono::milliseconds(std::stol(words[++next]));
+        } else if (words[next] == "--sessions") {
+            sessions = std::stoul(words[++next]);
+        } else if (words[next] == "--stagger") {
+            stagger = std::chrono::milliseconds(std::stol(words[++next]));
         } else {
             return usage();
         }
     }
-    if (next == words.size()) return usage();
-    const std::vector<std::string> command(words.begin() + static_cast<std::ptrdiff_t>(next), words.end());
-
-    std::string error;
-    std::unique_ptr<check::session> program = check::os::start(command, options, error);
-    if (!program) {
-        std::cout << "error " << error << std::endl;
-        return 1;
-    }
-    std::cout << "tells " << check::os::tells_waiting() << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
+    if (next == words.size() || sessions == 0) return usage();
+    first.command.assign(words.begin() + static_cast<std::ptrdiff_t>(next), words.end());
+    for (std::string line; std::getline(std::cin, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with("send ")) {
-            program->send(line.substr(5));
-        } else if (line == "read") {
-            const auto started = clock::now();
-            const check::turn turn = program->read(started + timeout);
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started);
-            std::cout << "turn " << end_name(turn.end) << " busy=" << turn.busy << " ms=" << took.count() << " text=\""
-                      << escaped(turn.text) << '"' << std::endl;
-        } else if (line == "end") {
-            program->end_input();
-        } else if (line == "key") {
-            std::cout << "key " << program->press_key() << std::endl;
-        } else if (line == "finish") {
-            const check::ending ending = program->finish(clock::now() + timeout);
-            char code[16];
-            std::snprintf(code, sizeof code, "0x%08X", ending.code);
-            std::cout << "ending crashed=" << ending.crashed << " code=" << code
-                      << " out_of_memory=" << ending.out_of_memory << " left_running=" << ending.left_running
-                      << " errors=\"" << escaped(ending.errors) << '"' << std::endl;
-        }
+        first.script.push_back(line);
     }
+
+    // Several sessions at once, each on a thread of its own, as the checker
+    // runs a class's programs.
+    std::vector<run> runs(sessions, first);
+    for (std::size_t i = 0; i < sessions; ++i) runs[i].delay = stagger * static_cast<long>(i);
+    std::vector<HANDLE> threads;
+    for (run& each : runs) threads.push_back(CreateThread(nullptr, 0, play_in_thread, &each, 0, nullptr));
+    for (HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    for (const run& each : runs) std::cout << (sessions > 1 ? "session\n" : "") << each.printed;
     return 0;
 }

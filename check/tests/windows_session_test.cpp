@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,8 +66,9 @@ std::string field(const std::string& line, const std::string& name)
     return line.substr(start, line.find(' ', start) - start);
 }
 
-// Runs the habit's program through the probe, with the script on its input.
-outcome probe(const std::string& habit, const std::string& script, std::vector<std::string> options = {})
+// Runs the habit's program through the probe, with the script on its
+// input; one outcome for each session the options ask for.
+std::vector<outcome> probes(const std::string& habit, const std::string& script, std::vector<std::string> options)
 {
     options.insert(options.begin(), test_program("session_probe"));
     options.push_back(test_program("windows_habits_" + habit));
@@ -81,20 +83,27 @@ outcome probe(const std::string& habit, const std::string& script, std::vector<s
     run.arguments = options;
     run.timeout = 60s;
     const testing_support::run_result result = testing_support::run_streaming(launcher, input, run);
-    outcome out;
-    out.printed = result.output + result.errors;
+    std::vector<outcome> out(1);
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
         // The probe's own output is in text mode, with CR LF line ends.
         if (line.ends_with('\r')) line.pop_back();
-        if (line.starts_with("tells ")) out.tells = line == "tells 1";
+        if (line == "session" && !out.back().printed.empty()) out.emplace_back();
+        out.back().printed += line + "\n";
+        if (line.starts_with("tells ")) out.back().tells = line == "tells 1";
         if (line.starts_with("turn "))
-            out.turns.push_back({line.substr(5, line.find(' ', 5) - 5), field(line, "busy") == "1",
-                                 std::stol("0" + field(line, "ms")), field(line, "text")});
-        if (line.starts_with("key ")) out.keys.push_back(line.substr(4));
-        if (line.starts_with("ending ")) out.ending = line.substr(7);
+            out.back().turns.push_back({line.substr(5, line.find(' ', 5) - 5), field(line, "busy") == "1",
+                                        std::stol("0" + field(line, "ms")), field(line, "text")});
+        if (line.starts_with("key ")) out.back().keys.push_back(line.substr(4));
+        if (line.starts_with("ending ")) out.back().ending = line.substr(7);
     }
+    out.back().printed += result.errors;
     return out;
+}
+
+outcome probe(const std::string& habit, const std::string& script, std::vector<std::string> options = {})
+{
+    return probes(habit, script, std::move(options)).front();
 }
 
 // Counts the processes running the habit's program, by their command lines.
@@ -146,6 +155,22 @@ TEST(windows_session, a_dialogue_goes_line_by_line_whatever_the_habit)
         expect_turn(run, 1, "waiting", second_prompt);
         expect_turn(run, 2, "ended", sum);
         EXPECT_EQ(run.ending, "crashed=0 code=" + each.code + " out_of_memory=0 left_running=0 " + errors);
+    }
+}
+
+// Sessions run at once from threads, as for a class: each program inherits
+// its own pipes alone, so each ends its own dialogue and lets its output go
+// while the others, which answer later, still run.
+TEST(windows_session, sessions_at_once_keep_to_their_own_program)
+{
+    const std::vector<outcome> runs =
+        probes("plain", dialogue + "finish\n", {"--sessions", "4", "--stagger", "300", "--timeout", "4000"});
+    ASSERT_EQ(runs.size(), 4u) << runs.front().printed;
+    for (const outcome& run : runs) {
+        expect_turn(run, 0, "waiting", first_prompt);
+        expect_turn(run, 1, "waiting", second_prompt);
+        expect_turn(run, 2, "ended", sum);
+        EXPECT_EQ(run.ending, "crashed=0 code=0x00000000 out_of_memory=0 left_running=0 " + errors) << run.printed;
     }
 }
 
