@@ -37,7 +37,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long a program that the system cannot see waiting may stay silent,
-// once it has written, before it is taken as waiting for input.
+// once it has written, before it is taken as waiting for input (while it
+// has an input to wait for).
 constexpr auto quiet_wait = 200ms;
 // How long a pseudo-console's output may pause, once the program has ended,
 // before all it drew is taken as shown.
@@ -513,7 +514,7 @@ public:
                 // What it wrote before it began to read is in the pipe by now.
                 pump_output(result.text);
                 return ends(turn_end::waiting);
-            } else if (!tells_ && heard != clock::time_point::min() && now - heard >= quiet_wait) {
+            } else if (!tells_ && on_.input.ours && heard != clock::time_point::min() && now - heard >= quiet_wait) {
                 return ends(turn_end::waiting);
             }
             if (now >= until) {

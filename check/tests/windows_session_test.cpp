@@ -221,6 +221,17 @@ TEST(windows_session, getch_off_a_console_waits_until_it_is_ended)
     EXPECT_TRUE(run.ending.starts_with("crashed=0 ")) << run.printed;
 }
 
+// A program that stops reading cannot hold the checker: what its input
+// cannot take is given up after a while.
+TEST(windows_session, a_program_that_stops_reading_never_holds_the_checker)
+{
+    const outcome run =
+        probe("getch", dialogue + "send " + std::string(200000, '7') + "\nread\nfinish\n", {"--timeout", "1000"});
+    ASSERT_EQ(run.turns.size(), 4u) << run.printed;
+    expect_turn(run, 3, "timed_out", "");
+    EXPECT_TRUE(run.ending.starts_with("crashed=0 ")) << run.printed;
+}
+
 TEST(windows_session, an_access_violation_is_a_crash)
 {
     const outcome run = probe("crashes", "read\nfinish\n");
