@@ -405,9 +405,10 @@ bool start_process(const std::vector<std::string>& command, HANDLE job, const ch
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     // On a pseudo-console the program's input and output are the console's,
-    // which the system gives it in place of none.
-    startup.StartupInfo.hStdInput = on.console != nullptr ? INVALID_HANDLE_VALUE : on.input.theirs.get();
-    startup.StartupInfo.hStdOutput = on.console != nullptr ? INVALID_HANDLE_VALUE : on.output.theirs.get();
+    // which the system gives it in place of a null handle (and its errors
+    // still go to their pipe).
+    startup.StartupInfo.hStdInput = on.console != nullptr ? nullptr : on.input.theirs.get();
+    startup.StartupInfo.hStdOutput = on.console != nullptr ? nullptr : on.output.theirs.get();
     startup.StartupInfo.hStdError = on.errors.theirs.get();
     if (on.console == nullptr) inherited = {on.input.theirs.get(), on.output.theirs.get(), on.errors.theirs.get()};
 
@@ -556,8 +557,11 @@ public:
         }
         if (ended()) result.left_running = left_running();
         result.out_of_memory = peak_memory(job_.get(), process_.get()) >= options_.memory_limit / 10 * 9;
-        // Whatever the program started is ended with it.
+        // Whatever the program started is ended with it; the program itself
+        // too where it could not join the job (Windows 7 has no job in a
+        // job, should the checker run in one).
         TerminateJobObject(job_.get(), 1);
+        TerminateProcess(process_.get(), 1);
         WaitForSingleObject(process_.get(), 5000);
         drain_errors();
         DWORD code = 0;
