@@ -2,7 +2,8 @@
 // script read from standard input, and prints what happened, one line each,
 // for the Windows tests under Wine (windows_session_test.cpp):
 //
-//   session_probe [--console] [--memory MIB] [--timeout MS] [--sessions N] [--stagger MS] program [arguments...]
+//   session_probe [--console] [--output BYTES] [--memory MIB] [--timeout MS] [--sessions N] [--stagger MS]
+//                 program [arguments...]
 //
 // With --sessions, N sessions follow the script at once, each on a thread,
 // and each one's lines follow a line "session"; with --stagger, the k-th
@@ -65,7 +66,8 @@ std::string escaped(const std::string& bytes)
 
 int usage()
 {
-    std::cerr << "usage: session_probe [--console] [--memory MIB] [--timeout MS] [--sessions N] [--stagger MS] "
+    std::cerr << "usage: session_probe [--console] [--output BYTES] [--memory MIB] [--timeout MS] [--sessions N] "
+                 "[--stagger MS] "
                  "program [arguments...]\n";
     return 2;
 }
@@ -135,6 +137,8 @@ int main(int argc, char** argv)
             first.options.console = true;
         } else if (next + 1 == words.size()) {
             return usage();
+        } else if (words[next] == "--output") {
+            first.options.output_limit = std::stoul(words[++next]);
         } else if (words[next] == "--memory") {
             first.options.memory_limit = std::stoul(words[++next]) << 20;
         } else if (words[next] == "--timeout") {

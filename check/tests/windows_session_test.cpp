@@ -232,6 +232,20 @@ TEST(windows_session, a_program_that_stops_reading_never_holds_the_checker)
     EXPECT_TRUE(run.ending.starts_with("crashed=0 ")) << run.printed;
 }
 
+// A flood ends the turn at the output limit, and only the start of what it
+// writes to its errors is kept, which are read all along so that it never
+// blocks on them.
+TEST(windows_session, a_flood_reaches_the_output_limit)
+{
+    const outcome run = probe("floods", "read\nread\nfinish\n", {"--output", "100000"});
+    ASSERT_EQ(run.turns.size(), 2u) << run.printed;
+    EXPECT_EQ(run.turns[0].end, "full");
+    EXPECT_EQ(run.turns[0].text.size(), 100000u);
+    EXPECT_TRUE(run.turns[0].text.starts_with("introduci introduci "));
+    expect_turn(run, 1, "full", "");
+    EXPECT_EQ(field(run.ending, "errors").size(), 4096u) << run.printed;
+}
+
 TEST(windows_session, an_access_violation_is_a_crash)
 {
     const outcome run = probe("crashes", "read\nfinish\n");
