@@ -506,16 +506,13 @@ public:
             if (written_ >= options_.output_limit) return ends(turn_end::full);
             const auto now = clock::now();
             if (ended()) {
-                if (ended_at_ == clock::time_point::min()) ended_at_ = now;
-                if (on_.console == nullptr || now - std::max(ended_at_, last_activity_) >= console_settle) {
+                if (shown_all(now)) {
                     pump_output(result.text);
                     return ends(turn_end::ended);
                 }
-            } else if (reads_input()) {
+            } else if (waits(now, heard)) {
                 // What it wrote before it began to read is in the pipe by now.
                 pump_output(result.text);
-                return ends(turn_end::waiting);
-            } else if (!tells_ && on_.input.ours && heard != clock::time_point::min() && now - heard >= quiet_wait) {
                 return ends(turn_end::waiting);
             }
             if (now >= until) {
@@ -578,16 +575,35 @@ public:
 private:
     bool ended() const { return WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }
 
+    // Once the program has ended: whether all it wrote has come, which a
+    // pseudo-console draws a moment after.
+    bool shown_all(clock::time_point now)
+    {
+        if (ended_at_ == clock::time_point::min()) ended_at_ = now;
+        return on_.console == nullptr || now - std::max(ended_at_, last_activity_) >= console_settle;
+    }
+
+    // Whether the program waits for input: seen in its input pipe, or taken
+    // from its silence since it was last `heard` where the pipe cannot tell.
+    bool waits(clock::time_point now, clock::time_point heard)
+    {
+        if (reads_input()) return true;
+        return (!tells_ || input_unsure_) && on_.input.ours && heard != clock::time_point::min() &&
+               now - heard >= quiet_wait;
+    }
+
     // Whether the program waits in a read of its input pipe. More of the
     // pipe's quota taken than it can hold unread is a read waiting on it
     // empty; a read asks for a buffer's size (4096 bytes for the C runtime),
-    // more than a line.
+    // more than a line. Less could be either (a program reading a byte at a
+    // time), and is left to the program's silence.
     bool reads_input()
     {
         ULONG taken = 0;
         if (!tells_ || !quota_taken(on_.input.ours.get(), taken)) return false;
         const bool waits = taken > unread_at_most_;
         if (waits || taken == 0) unread_at_most_ = 0;
+        input_unsure_ = taken > 0 && !waits;
         return waits;
     }
 
@@ -691,6 +707,7 @@ private:
     handle process_;
     channels on_;
     std::size_t unread_at_most_ = 0;  // what its input may hold unread: written since last seen empty
+    bool input_unsure_ = false;       // its input's quota did not tell whether it waits
     console_text console_;
     std::string echo_;  // typed lines the console has yet to show
     std::string errors_;

@@ -246,12 +246,13 @@ TEST(windows_session, a_flood_reaches_the_output_limit)
     EXPECT_EQ(field(run.ending, "errors").size(), 4096u) << run.printed;
 }
 
+// (Wine's debugger may add its report of the crash to the program's output.)
 TEST(windows_session, an_access_violation_is_a_crash)
 {
     const outcome run = probe("crashes", "read\nfinish\n");
     ASSERT_EQ(run.turns.size(), 1u) << run.printed;
-    EXPECT_EQ(run.turns[0].text, first_prompt);
-    EXPECT_EQ(run.ending, "crashed=1 code=0xC0000005 out_of_memory=0 left_running=0 errors=\"\"") << run.printed;
+    EXPECT_TRUE(run.turns[0].text.starts_with(first_prompt)) << run.printed;
+    EXPECT_TRUE(run.ending.starts_with("crashed=1 code=0xC0000005 out_of_memory=0 left_running=0 ")) << run.printed;
 }
 
 // Windows stops the program at the job's limit; Wine does not, but the
