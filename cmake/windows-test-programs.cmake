@@ -26,8 +26,7 @@ set_target_properties(console_keys message_pipe flatprice_aborted_read PROPERTIE
 add_executable(session_probe check/tests/session_probe.cpp check/src/os_windows.cpp)
 target_include_directories(session_probe PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(session_probe PRIVATE _WIN32_WINNT=0x0601)
-target_link_libraries(session_probe PRIVATE console_warnings shell32)
-target_link_options(session_probe PRIVATE -static)
+target_link_libraries(session_probe PRIVATE console_warnings console_linking shell32)
 set_target_properties(session_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
 
 # Unoptimised, as a student builds them: void main leaves its last call's -1.
