@@ -150,10 +150,13 @@ bool quota_taken(HANDLE writing_end, ULONG& taken)
     static const auto query = look_up<query_function>(L"ntdll.dll", "NtQueryInformationFile");
     FILE_PIPE_LOCAL_INFORMATION state{};
     IO_STATUS_BLOCK status{};
-    if (query == nullptr || query(writing_end, &status, &state, sizeof state, FilePipeLocalInformation) < 0 ||
-        state.WriteQuotaAvailable > state.OutboundQuota)
+    if (query == nullptr || query(writing_end, &status, &state, sizeof state, FilePipeLocalInformation) < 0)
         return false;
-    taken = state.OutboundQuota - state.WriteQuotaAvailable;
+    // The quota of the way this end writes, whichever of the two the system
+    // names so from this end (CreatePipe gives both the same).
+    const ULONG quota = std::max(state.InboundQuota, state.OutboundQuota);
+    if (state.WriteQuotaAvailable > quota) return false;
+    taken = quota - state.WriteQuotaAvailable;
     return true;
 }
 
