@@ -1,10 +1,12 @@
 // The checker's system calls on Windows:
 //   CreatePipe, SetNamedPipeHandleState    the program's input, output and errors; our end of its
 //                                          input never blocks (PIPE_NOWAIT)
-//   NtQueryInformationFile (ntdll, looked up)  whether the program waits in a read of its input
+//   NtQueryInformationFile (ntdll, looked up)  whether the program waits in a read of its input,
+//                                          tried once on a pipe of our own (CreateThread)
 //   CreatePseudoConsole (looked up)        a game's console, on Windows 10 1809 and later
-//   CreateJobObjectW, SetInformationJobObject, QueryInformationJobObject
-//                                          its limits, and all it starts ended with it
+//   CreateJobObjectW, SetInformationJobObject, QueryInformationJobObject, K32GetProcessMemoryInfo,
+//   GetProcessTimes                        its limits and what it used, and all it starts ended
+//                                          with it
 //   InitializeProcThreadAttributeList, UpdateProcThreadAttribute, CreateProcessW (CREATE_SUSPENDED),
 //   AssignProcessToJobObject, ResumeThread start it, with no shell, in the job, inheriting only its
 //                                          own pipes (other sessions start programs at the same time)
