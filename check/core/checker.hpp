@@ -21,7 +21,8 @@ struct options {
     bool exact = false;                       // the games byte for byte as well
     tolerance how = tolerance::normal;
     // Whether the session tells when the program waits for input; where it
-    // cannot, a case's lines are typed all at once and its input ended.
+    // cannot, it takes a program silent for a moment as waiting, and a game
+    // whose program shows nothing is given the whole time limit.
     bool tells_waiting = true;
     // Names what ended a crashed program ("segnale 11").
     std::function<std::string(unsigned)> crash_name = [](unsigned code) { return std::to_string(code); };

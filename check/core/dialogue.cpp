@@ -34,17 +34,10 @@ void take(typed& t, turn next)
     t.last = std::move(next);
 }
 
-// Types the lines; where the session cannot tell that the program waits,
-// all at once, and its input ended.
-typed type_lines(session& program, const std::vector<std::string>& lines, clock::time_point until, bool tells_waiting)
+// Types the lines, each when the program waits for input.
+typed type_lines(session& program, const std::vector<std::string>& lines, clock::time_point until)
 {
     typed t;
-    if (!tells_waiting) {
-        for (const std::string& line : lines) program.send(line);
-        program.end_input();
-        take(t, program.read(until));
-        return t;
-    }
     for (std::size_t given = 0;; ++given) {
         take(t, program.read(until));
         if (t.last.end != turn_end::waiting) return t;
@@ -125,7 +118,7 @@ fault judge(const typed& t, const ending& e, const std::string& expected, const 
 case_result check_case(const quaderno::dialogue_case& c, session& program, const options& options)
 {
     const auto until = clock::now() + options.timeout;
-    const typed t = type_lines(program, typed_lines(c.input), until, options.tells_waiting);
+    const typed t = type_lines(program, typed_lines(c.input), until);
     const ending e = program.finish(t.last.end == turn_end::ended ? until : clock::now());
     comparison compared = compare(c.output, t.output, options.how);
     if (!compared.same && t.waited_at_end && options.how != tolerance::strict)

@@ -55,7 +55,10 @@ public:
     // given, when it does not wait for an answer.
     std::optional<std::string> turn()
     {
-        const check::turn t = program_->read(clock::now() + options_.timeout);
+        const auto until = clock::now() + options_.timeout;
+        check::turn t = program_->read(until);
+        while (!options_.tells_waiting && t.end == turn_end::waiting && t.text.empty() && clock::now() < until)
+            t = program_->read(until);
         const std::string text = without_titles(t.text);
         last_end_ = t.end;
         show(verdicts::program_turn, text);
@@ -63,7 +66,8 @@ public:
         if (t.end == turn_end::ended && text.empty()) return ended_early();
         if (t.end == turn_end::timed_out && (t.busy || !text.empty()))
             return failed({.kind = fault_kind::loops, .seconds = seconds()});
-        if (text.empty() && t.end == turn_end::waiting) return failed({.kind = fault_kind::asks_unseen});
+        if (text.empty() && t.end == turn_end::waiting && options_.tells_waiting)
+            return failed({.kind = fault_kind::asks_unseen});
         if (text.empty() && t.end != turn_end::ended) return failed({.kind = fault_kind::silent, .seconds = seconds()});
         return text;
     }

@@ -52,8 +52,9 @@ using namespace std::chrono_literals;
 // so that a turn costs about a millisecond, then longer.
 constexpr clock::duration first_step = 500us;
 constexpr clock::duration last_step = 10ms;
-// Where the system cannot tell that a program waits: silence this long after
-// it wrote something.
+// Where the system cannot tell that a program waits: silence this long since
+// the turn began or the program last wrote (a C program's output to a pipe
+// waits in its buffer, so that nothing may be heard before it reads).
 constexpr clock::duration silence = 200ms;
 // A terminal passes the program's text to its other side asynchronously:
 // once the program waits, the text is taken until it is this long quiet.
@@ -657,12 +658,10 @@ public:
         const long long ticks_at_start = watching_ ? look_at(pid_, input_link_).ticks : 0;
         auto step = first_step;
         auto heard_at = start;
-        bool heard = false;
         for (;;) {
             flush_input();
             drain_errors();
             if (take_output(t.text) > 0) {
-                heard = true;
                 heard_at = clock::now();
                 step = first_step;
             }
@@ -707,12 +706,12 @@ public:
                     t.end = written_ >= options_.output_limit ? turn_end::full : turn_end::waiting;
                     return t;
                 }
-            } else if (heard && now - heard_at >= silence) {
+            } else if (now - heard_at >= silence) {
                 t.end = turn_end::waiting;
                 return t;
             }
             auto wait = std::min(step, until - now);
-            if (!watching_ && heard) wait = std::min(wait, heard_at + silence - now);
+            if (!watching_) wait = std::min(wait, heard_at + silence - now);
             wait_for(output_, errors_, input_, !pending_.empty(), wait);
             step = std::min(last_step, step * 3 / 2);
         }

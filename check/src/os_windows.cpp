@@ -365,9 +365,12 @@ handle make_job(std::size_t memory_limit)
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
                                               JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION |
-                                              JOB_OBJECT_LIMIT_ACTIVE_PROCESS | JOB_OBJECT_LIMIT_JOB_MEMORY;
+                                              JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
     limits.BasicLimitInformation.ActiveProcessLimit = process_limit;
-    limits.JobMemoryLimit = memory_limit;
+    if (memory_limit > 0) {
+        limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
+        limits.JobMemoryLimit = memory_limit;
+    }
     if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
         // Wine refuses the flags it does not know; the job still ends all it holds.
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -494,6 +497,10 @@ public:
         if (on_.console != nullptr) echo_ += std::string(line) + "\n";
     }
 
+    void type(std::string_view keys) override { write_input(keys); }
+
+    bool takes_keys() const override { return on_.console != nullptr; }
+
     turn read(clock::time_point until) override
     {
         turn result;
@@ -593,8 +600,10 @@ private:
     bool waits(clock::time_point now, clock::time_point heard)
     {
         if (reads_input()) return true;
-        return (!tells_ || input_unsure_) && on_.input.ours && heard != clock::time_point::min() &&
-               now - heard >= quiet_wait;
+        // Where the pipe cannot tell, silence since the turn began or the
+        // program last wrote: a C program's output to a pipe waits in its
+        // buffer, so that nothing may be heard before it reads.
+        return (!tells_ || input_unsure_) && on_.input.ours && now - std::max(heard, last_activity_) >= quiet_wait;
     }
 
     // Whether the program waits in a read of its input pipe. More of the
@@ -778,6 +787,34 @@ unsigned processors()
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
     return std::max(1u, static_cast<unsigned>(system.dwNumberOfProcessors));
+}
+
+// Windows' own threads: the MinGW build's C++ library has no std::thread.
+void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work)
+{
+    struct shared {
+        std::size_t count;
+        const std::function<void(std::size_t)>& work;
+        volatile LONG64 next = 0;
+    } state{count, work};
+    const auto run = [](void* argument) -> DWORD {
+        auto& s = *static_cast<shared*>(argument);
+        for (auto i = static_cast<std::size_t>(InterlockedIncrement64(&s.next) - 1); i < s.count;
+             i = static_cast<std::size_t>(InterlockedIncrement64(&s.next) - 1))
+            s.work(i);
+        return 0;
+    };
+    std::vector<HANDLE> threads;
+    for (unsigned j = 0; j < std::max(1u, jobs); ++j) {
+        HANDLE thread = CreateThread(nullptr, 0, run, &state, 0, nullptr);
+        if (thread != nullptr) threads.push_back(thread);
+    }
+    // Where no thread could start, the work is done here.
+    if (threads.empty()) run(&state);
+    for (HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
 }
 
 std::vector<std::string> c_compilers()

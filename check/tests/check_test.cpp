@@ -27,9 +27,19 @@ std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/
 
 class own_program : public ::testing::TestWithParam<const char*> {};
 
+// quaderno's own programs, built with AddressSanitizer in the sanitizer
+// build, reserve far more address space than the memory limit allows.
+#ifdef __SANITIZE_ADDRESS__
+const std::vector<std::string> own_program_options = {"--memoria", "0"};
+#else
+const std::vector<std::string> own_program_options;
+#endif
+
 TEST_P(own_program, passes_every_case_of_the_16_bit_pc_too)
 {
-    const checked run = run_checker({"--all", "--exact", GetParam(), program(GetParam())});
+    std::vector<std::string> arguments = own_program_options;
+    arguments.insert(arguments.end(), {"--all", "--exact", GetParam(), program(GetParam())});
+    const checked run = run_checker(arguments);
     EXPECT_EQ(run.status, 0) << run.report;
     EXPECT_EQ(run.report.find("✗"), std::string::npos) << run.report;
 }
@@ -40,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(quaderno, own_program,
 
 TEST(summary, tells_how_many_cases_of_the_16_bit_pc_were_left_out)
 {
-    const checked run = run_checker({"cornercheck", program("cornercheck")});
+    std::vector<std::string> arguments = own_program_options;
+    arguments.insert(arguments.end(), {"cornercheck", program("cornercheck")});
+    const checked run = run_checker(arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.report.find("tutti i 14 casi superati; 7 casi dipendono dall'aritmetica del PC a 16 bit e non "
                               "sono stati provati (--all per provarli)\n"),
@@ -370,7 +382,9 @@ TEST(student_program, that_forks_in_a_loop_is_ended_with_all_it_started)
 TEST(command_line, takes_names_and_times_as_people_write_them)
 {
     for (const char* name : {"Longside", "longside.exe", "LONGSIDE"}) {
-        const checked run = run_checker({"--timeout", "1,5", name, program("longside")});
+        std::vector<std::string> arguments = own_program_options;
+        arguments.insert(arguments.end(), {"--timeout", "1,5", name, program("longside")});
+        const checked run = run_checker(arguments);
         EXPECT_EQ(run.status, 0) << name << "\n" << run.report;
     }
 }
