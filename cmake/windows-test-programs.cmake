@@ -41,3 +41,10 @@ foreach(habit IN ITEMS plain fflush_stdin pause getch void_main crashes floods a
   target_link_options(windows_habits_${habit} PRIVATE -fno-stack-protector)
   set_target_properties(windows_habits_${habit} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
 endforeach()
+
+# longside as a student writes it on Windows, ending with system("pause"),
+# for quaderno-check.exe's own test.
+add_executable(longside_pause_system check/tests/fixtures/longside.c)
+target_compile_definitions(longside_pause_system PRIVATE PAUSE_SYSTEM)
+target_compile_options(longside_pause_system PRIVATE -O0 -w)
+set_target_properties(longside_pause_system PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)

@@ -56,6 +56,7 @@ int check_one(const check::command_line& line)
 
 int main(int argc, char** argv)
 {
+    check::os::serve_own_request();
     check::os::show_utf8();
     check::command_line line;
     std::string error;

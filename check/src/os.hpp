@@ -44,6 +44,12 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
 // a program is taken as waiting once it has been silent for a while.
 bool tells_waiting();
 
+// Serves what the checker asks of a copy of itself, then ends that copy;
+// returns at once in the checker itself. On Windows the copy presses Enter
+// in the hidden console of a program that waits for a key there (getch(),
+// the pause command), which the checker, keeping its own console, cannot.
+void serve_own_request();
+
 // Returns the program's arguments, after its own name, as UTF-8.
 std::vector<std::string> arguments(int argc, char** argv);
 

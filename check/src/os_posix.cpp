@@ -1105,6 +1105,9 @@ bool tells_waiting()
 #endif
 }
 
+// The checker asks nothing of a copy of itself on POSIX.
+void serve_own_request() {}
+
 std::vector<std::string> arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }

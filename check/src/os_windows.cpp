@@ -15,6 +15,9 @@
 //   WaitForSingleObject, TerminateJobObject, GetExitCodeProcess
 //                                          end it with everything it started
 //   GetConsoleOutputCP, SetConsoleOutputCP  UTF-8 on the console while the checker runs
+//   GetModuleFileNameW, FreeConsole, AttachConsole, WriteConsoleInputW
+//                                          a key pressed in the hidden console of a program off a
+//                                          pseudo-console, by a copy of the checker that attaches to it
 // Functions newer than Windows 7 are looked up where they exist, never imported.
 #include "os.hpp"
 
@@ -450,6 +453,51 @@ bool start_process(const std::vector<std::string>& command, HANDLE job, const ch
     return true;
 }
 
+// What the checker's copy is started with to press Enter in the console of
+// the process whose number follows.
+constexpr const wchar_t* enter_request = L"--premi-invio";
+
+// Puts Enter, pressed and released, into the input of this process's console.
+bool press_enter_here()
+{
+    const handle input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    if (!input) return false;
+    INPUT_RECORD keys[2]{};
+    for (INPUT_RECORD& key : keys) {
+        key.EventType = KEY_EVENT;
+        key.Event.KeyEvent.wRepeatCount = 1;
+        key.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        key.Event.KeyEvent.wVirtualScanCode = 0x1C;
+        key.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    keys[0].Event.KeyEvent.bKeyDown = TRUE;
+    DWORD written = 0;
+    return WriteConsoleInputW(input.get(), keys, 2, &written) && written == 2;
+}
+
+// A process attaches to one console at most, and the checker keeps its own:
+// a copy of the checker, with no console of its own, attaches to the
+// program's and presses Enter there.
+bool press_enter_in_console_of(DWORD process)
+{
+    wchar_t self[MAX_PATH];
+    if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return false;
+    std::wstring line = quoted(self) + L" " + enter_request + L" " + std::to_wstring(process);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                        &started))
+        return false;
+    CloseHandle(started.hThread);
+    const handle copy(started.hProcess);
+    DWORD status = 1;
+    const bool done = WaitForSingleObject(copy.get(), 5000) == WAIT_OBJECT_0 && GetExitCodeProcess(copy.get(), &status);
+    if (!done) TerminateProcess(copy.get(), 1);
+    return done && status == 0;
+}
+
 class windows_session final : public session {
 public:
     windows_session(const session_options& options, bool tells) : options_(options), tells_(tells) {}
@@ -547,9 +595,11 @@ public:
         tells_ = false;
     }
 
+    // On a pseudo-console, Enter typed; otherwise Enter put into the
+    // program's hidden console, where getch() and the pause command read it.
     bool press_key() override
     {
-        if (on_.console == nullptr) return false;
+        if (on_.console == nullptr) return press_enter_in_console_of(GetProcessId(process_.get()));
         write_input("\r");
         return true;
     }
@@ -753,6 +803,18 @@ bool tells_waiting()
 
 // The arguments as the command line holds them, in UTF-16: argv has them in
 // the ANSI code page, which loses a path's letters outside it.
+void serve_own_request()
+{
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    const bool asked = count == 3 && std::wstring(words[1]) == enter_request;
+    const DWORD process = asked ? static_cast<DWORD>(std::wcstoul(words[2], nullptr, 10)) : 0;
+    LocalFree(words);
+    if (!asked) return;
+    FreeConsole();
+    ExitProcess(AttachConsole(process) && press_enter_here() ? 0 : 1);
+}
+
 std::vector<std::string> arguments(int, char**)
 {
     int count = 0;

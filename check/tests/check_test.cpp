@@ -512,6 +512,18 @@ TEST(windows, reports_a_crash_by_its_exception)
         << run.report;
 }
 
+// A right program that ends with system("pause"), as Dev-C++ teaches.
+TEST(windows, passes_a_right_program_that_pauses_at_the_end)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run =
+        run_windows_checker(*windows, {"longside", windows->programs + "/../test-bin/longside_pause_system.exe"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\ntutti i 7 casi superati;"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("pausa alla fine («"), std::string::npos) << run.report;
+}
+
 TEST(windows, plays_hiddenpick)
 {
     const auto windows = windows_edition();
