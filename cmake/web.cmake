@@ -50,6 +50,11 @@ ExternalProject_Add(web_edition
 
 add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
 
+# The checker's table of verdicts, built for WebAssembly, run under Node.js's WASI.
+add_test(NAME web.check.verdicts
+  COMMAND ${WEB_NODE} --no-warnings ${PROJECT_SOURCE_DIR}/check/tests/run_wasi.mjs ${PROJECT_BINARY_DIR}/web/check/verdicts_test.wasm)
+set_tests_properties(web.check.verdicts PROPERTIES LABELS web)
+
 # What the Node.js host answers for the program: a reader that goes away, and
 # an output that cannot be written.
 edition_environment(web_robustness ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)

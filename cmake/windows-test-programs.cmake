@@ -7,6 +7,10 @@
 #   flatprice_aborted_read.exe  flatprice whose first console read ends as
 #                               Ctrl+C ends one on Windows, which Wine never
 #                               does (testing/aborted_read.cpp)
+#   session_probe.exe           talks to a program through quaderno-check's
+#                               sessions (check/tests/session_probe.cpp)
+#   windows_habits_<habit>.exe  a student's sum in C with one habit of Windows
+#                               programs each (check/tests/fixtures/windows_habits.c)
 foreach(helper IN ITEMS console_keys message_pipe)
   add_executable(${helper} testing/${helper}.cpp)
   target_link_libraries(${helper} PRIVATE console_warnings console_linking)
@@ -18,3 +22,29 @@ target_link_libraries(flatprice_aborted_read PRIVATE
 
 set_target_properties(console_keys message_pipe flatprice_aborted_read PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+
+add_executable(session_probe check/tests/session_probe.cpp check/src/os_windows.cpp)
+target_include_directories(session_probe PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(session_probe PRIVATE _WIN32_WINNT=0x0601)
+target_link_libraries(session_probe PRIVATE console_warnings console_linking shell32)
+set_target_properties(session_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+
+# Unoptimised, as a student builds them: void main leaves its last call's -1.
+enable_language(C)
+foreach(habit IN ITEMS plain fflush_stdin pause getch void_main crashes floods allocates starts_processes
+                       leaves_a_child no_fflush)
+  add_executable(windows_habits_${habit} check/tests/fixtures/windows_habits.c)
+  string(TOUPPER ${habit} macro)
+  target_compile_definitions(windows_habits_${habit} PRIVATE ${macro})
+  # No stack protector either, whose check would overwrite void main's status.
+  target_compile_options(windows_habits_${habit} PRIVATE -O0 -w -fno-stack-protector)
+  target_link_options(windows_habits_${habit} PRIVATE -fno-stack-protector)
+  set_target_properties(windows_habits_${habit} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+endforeach()
+
+# longside as a student writes it on Windows, ending with system("pause"),
+# for quaderno-check.exe's own test.
+add_executable(longside_pause_system check/tests/fixtures/longside.c)
+target_compile_definitions(longside_pause_system PRIVATE PAUSE_SYSTEM)
+target_compile_options(longside_pause_system PRIVATE -O0 -w)
+set_target_properties(longside_pause_system PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)

@@ -120,6 +120,16 @@ add_dependencies(wine_window_test windows_programs wine_prefix)
 gtest_discover_tests(wine_window_test TEST_PREFIX "windows.pty."
   PROPERTIES FIXTURES_REQUIRED wine_server TEST_LIST windows_pty_tests DISCOVERY_MODE PRE_TEST)
 
+# quaderno-check's sessions (check/src/os_windows.cpp) under Wine, through
+# session_probe.exe, against a student's habits on Windows.
+add_executable(windows_session_test check/tests/windows_session_test.cpp)
+target_link_libraries(windows_session_test PRIVATE test_process console_warnings GTest::gtest_main)
+target_compile_definitions(windows_session_test PRIVATE
+  WINE_LAUNCHER="${wine_launcher}" WINDOWS_TEST_PROGRAMS="${windows_test_programs}")
+add_dependencies(windows_session_test windows_programs wine_prefix)
+gtest_discover_tests(windows_session_test TEST_PREFIX "windows.session."
+  PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server DISCOVERY_MODE PRE_TEST)
+
 # quaderno-check.exe under Wine, against the Windows programs.
 gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows.*"
   PROPERTIES LABELS windows

@@ -5,7 +5,7 @@
 //   TRANSCRIPT_TESTS(flatprice, dialogues::flatprice::cases);
 #pragma once
 
-#include <check/dialogue_case.hpp>
+#include <dialogues/dialogue_case.hpp>
 #include <testing/process.hpp>
 
 #include <gtest/gtest.h>

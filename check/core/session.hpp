@@ -32,7 +32,7 @@ struct ending {
     unsigned code = 0;           // its exit status, or the signal or exception
     bool out_of_memory = false;  // it reached the memory limit
     bool left_running = false;   // it ended, but what it started kept its output open
-    std::string errors;          // the start of what it wrote to standard error
+    std::string errors = {};     // the start of what it wrote to standard error
 };
 
 class session {
@@ -45,6 +45,11 @@ public:
 
     // Types keys with no Enter after them, as a player answers getch().
     virtual void type(std::string_view keys) = 0;
+
+    // Whether keys reach the program one at a time, as at a console, so that
+    // an answer read with getch() takes no Enter; elsewhere a program reads
+    // whole lines.
+    virtual bool takes_keys() const { return false; }
 
     // Reads what the program writes until it waits for input, ends, `until`
     // passes or the output limit is reached.

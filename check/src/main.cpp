@@ -1,36 +1,30 @@
 // quaderno-check: runs a student's program through an exercise's dialogues
-// and tells, in Italian, where it differs from the exercise.
+// and tells, in Italian, where it differs from the exercise; or checks a
+// whole class at once.
 //
-//   quaderno-check [--all] [--strict] [--exact] [--timeout SECONDS] [--junit FILE] [--verbose]
-//                  EXERCISE PROGRAM [ARGUMENTS...]
+//   quaderno-check [OPTIONS] EXERCISE PROGRAM [ARGUMENTS...]
+//   quaderno-check [OPTIONS] --classe FOLDER [EXERCISE]
+//   quaderno-check --mostra CASE EXERCISE
 //
 // Exit status: 0 when every case passes, 1 when one fails, 2 on a usage
 // error (said in one line on standard error).
-#include "checker.hpp"
+#include "classroom.hpp"
+#include "command_line.hpp"
+#include "os.hpp"
 
-#include <cstdio>
+#include <check/core/class_printers.hpp>
+#include <check/core/printers.hpp>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <string_view>
 
 namespace {
-
-constexpr const char* usage =
-    "uso: quaderno-check [--all] [--strict] [--exact] [--timeout SECONDI] [--junit FILE] [--verbose] "
-    "ESERCIZIO PROGRAMMA [ARGOMENTI...]";
 
 int usage_error(const std::string& message)
 {
     std::cerr << "quaderno-check: " << message << "\n";
     return 2;
-}
-
-std::string exercise_names()
-{
-    std::string names;
-    for (const check::exercise& e : check::all_exercises()) names += (names.empty() ? "" : ", ") + std::string(e.name);
-    return names;
 }
 
 // Whether the report goes to a terminal that wants colour.
@@ -40,68 +34,43 @@ bool wants_colour()
     return check::os::output_is_terminal() && (no_colour == nullptr || *no_colour == '\0');
 }
 
-// Reads a time in seconds ("2", "0.5"); false when it is none.
-bool parse_seconds(const std::string& text, std::chrono::milliseconds& out)
+int check_one(const check::command_line& line)
 {
-    char* end = nullptr;
-    const double seconds = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600) return false;
-    out = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    return true;
+    const check::class_entry entry = check::check_entry(line, line.exercise, line.program);
+    if (entry.state == check::entry_state::not_started)
+        return usage_error("impossibile avviare " + line.program[0] + ": " + entry.messages);
+    if (entry.state != check::entry_state::checked) {
+        check::write_not_checked(std::cout, entry);
+        return 1;
+    }
+    check::write_report(std::cout, entry.result, wants_colour(), line.verbose);
+    if (!line.junit.empty()) {
+        std::ofstream file(line.junit);
+        check::write_junit(file, entry.result);
+        if (!file) return usage_error("impossibile scrivere " + line.junit);
+    }
+    return entry.result.passed() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> words = check::os::arguments(argc, argv);
-    const std::size_t count = words.size();
+    check::os::serve_own_request();
     check::os::show_utf8();
-    check::options options;
-    std::string junit;
-    bool verbose = false;
-    std::size_t i = 0;
-    for (; i < count && words[i].starts_with("--"); ++i) {
-        const std::string_view option = words[i];
-        if (option == "--all") {
-            options.all = true;
-        } else if (option == "--strict") {
-            options.strict = true;
-        } else if (option == "--exact") {
-            options.exact = true;
-        } else if (option == "--verbose") {
-            verbose = true;
-        } else if (option == "--help") {
-            std::cout << usage << "\nesercizi: " << exercise_names() << "\n";
-            return 0;
-        } else if (option == "--timeout" || option == "--junit") {
-            if (i + 1 == count) return usage_error(std::string(option) + " vuole un valore");
-            const std::string value = words[++i];
-            if (option == "--junit")
-                junit = value;
-            else if (!parse_seconds(value, options.limits.timeout))
-                return usage_error("--timeout vuole dei secondi maggiori di zero, non " + value);
-        } else {
-            return usage_error("opzione sconosciuta " + std::string(option) + " (" + usage + ")");
-        }
-    }
-    if (count - i < 2) return usage_error(usage);
-    const check::exercise* exercise = check::find_exercise(words[i]);
-    if (exercise == nullptr)
-        return usage_error("esercizio sconosciuto: " + words[i] + " (esercizi: " + exercise_names() + ")");
-    const std::vector<std::string> command(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
-
-    check::summary summary;
+    check::command_line line;
     std::string error;
-    if (!check::check_program(*exercise, command, options, summary, error))
-        return usage_error("impossibile avviare " + command[0] + ": " + error);
-    check::write_report(std::cout, summary, wants_colour(), verbose);
-    if (!junit.empty()) {
-        std::ofstream file(junit);
-        check::write_junit(file, summary);
-        if (!file) return usage_error("impossibile scrivere " + junit);
+    if (!check::parse_command_line(check::os::arguments(argc, argv), line, error)) return usage_error(error);
+    switch (line.action) {
+    case check::command_line::action_kind::help: std::cout << check::help_text(); return 0;
+    case check::command_line::action_kind::show: {
+        std::string shown;
+        const bool found = check::show_case(line, shown);
+        (found ? std::cout : std::cerr) << shown;
+        return found ? 0 : 2;
     }
-    for (const check::case_result& r : summary.results)
-        if (!r.passed) return 1;
-    return 0;
+    case check::command_line::action_kind::classroom: return check::check_class(line, wants_colour());
+    case check::command_line::action_kind::one_program: return check_one(line);
+    }
+    return 2;
 }

@@ -9,6 +9,7 @@
 #include <check/core/session.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct session_options {
     // line at once and getch() gets keys.
     bool console = false;
     std::size_t output_limit = std::size_t{1} << 20;
-    std::size_t memory_limit = std::size_t{256} << 20;
+    std::size_t memory_limit = std::size_t{256} << 20;  // 0: none
     std::size_t errors_limit = 4096;  // the start of standard error that is kept
 };
 
@@ -29,12 +30,25 @@ struct session_options {
 // would, with the rest as its arguments, in a group of processes of its own
 // (a job object on Windows). Returns nullptr, with the system's reason in
 // `error`, when it cannot start.
+//
+// On POSIX systems (os_posix.cpp): the program is in a session and group of
+// its own, and on Linux is killed when the thread that started it ends
+// (PR_SET_PDEATHSIG): start, use and finish a session on one thread. finish()
+// drops what the program writes meanwhile: read() until `ended` first to keep
+// it. A program ended by finish() at `until` is not `crashed`, its code the
+// signal (9).
 std::unique_ptr<session> start(const std::vector<std::string>& command, const session_options& options,
                                std::string& error);
 
 // Whether the system tells when a program waits for input; where it cannot,
 // a program is taken as waiting once it has been silent for a while.
 bool tells_waiting();
+
+// Serves what the checker asks of a copy of itself, then ends that copy;
+// returns at once in the checker itself. On Windows the copy presses Enter
+// in the hidden console of a program that waits for a key there (getch(),
+// the pause command), which the checker, keeping its own console, cannot.
+void serve_own_request();
 
 // Returns the program's arguments, after its own name, as UTF-8.
 std::vector<std::string> arguments(int argc, char** argv);
@@ -50,6 +64,11 @@ std::string crash_name(unsigned code);
 
 // How many programs can run at once: the number of processors.
 unsigned processors();
+
+// Calls work(i) for each i from 0 to count - 1, on `jobs` threads at once
+// (std::thread on POSIX; Windows' own threads, which the MinGW build's C++
+// library has no std::thread for).
+void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);
 
 // The C compilers to try, in order, when none is named: cc, gcc and clang
 // on PATH (POSIX); gcc on PATH, then where Dev-C++ and Code::Blocks install

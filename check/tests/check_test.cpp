@@ -1,6 +1,8 @@
 // quaderno-check run as a teacher runs it: against quaderno's own programs,
 // which pass, and against wrong programs written in C (fixtures/), each
 // reported with its verdict and exit status.
+#include "checker_run.hpp"
+
 #include <testing/process.hpp>
 #include <testing/pty.hpp>
 
@@ -18,31 +20,26 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_view_literals;
-
-struct checked {
-    int status;
-    std::string report;  // standard output, then standard error
-};
-
-checked run_checker(const std::vector<std::string>& arguments)
-{
-    testing_support::run_options options;
-    options.arguments = arguments;
-    options.timeout = 120s;
-    options.no_input = true;
-    const testing_support::run_result run = testing_support::run_streaming(
-        CHECKER, [](char*, std::size_t) { return std::size_t{0}; }, options);
-    return {run.exit_status, run.output + run.errors};
-}
+using namespace check_tests;
 
 std::string program(const std::string& name) { return std::string(PROGRAMS) + "/" + name; }
 std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/" + name; }
 
 class own_program : public ::testing::TestWithParam<const char*> {};
 
+// quaderno's own programs, built with AddressSanitizer in the sanitizer
+// build, reserve far more address space than the memory limit allows.
+#ifdef __SANITIZE_ADDRESS__
+const std::vector<std::string> own_program_options = {"--memoria", "0"};
+#else
+const std::vector<std::string> own_program_options;
+#endif
+
 TEST_P(own_program, passes_every_case_of_the_16_bit_pc_too)
 {
-    const checked run = run_checker({"--all", "--exact", GetParam(), program(GetParam())});
+    std::vector<std::string> arguments = own_program_options;
+    arguments.insert(arguments.end(), {"--all", "--exact", GetParam(), program(GetParam())});
+    const checked run = run_checker(arguments);
     EXPECT_EQ(run.status, 0) << run.report;
     EXPECT_EQ(run.report.find("✗"), std::string::npos) << run.report;
 }
@@ -53,9 +50,11 @@ INSTANTIATE_TEST_SUITE_P(quaderno, own_program,
 
 TEST(summary, tells_how_many_cases_of_the_16_bit_pc_were_left_out)
 {
-    const checked run = run_checker({"cornercheck", program("cornercheck")});
+    std::vector<std::string> arguments = own_program_options;
+    arguments.insert(arguments.end(), {"cornercheck", program("cornercheck")});
+    const checked run = run_checker(arguments);
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.report.find("14 casi su 14 superati; 7 casi dipendono dall'aritmetica del PC a 16 bit e non "
+    EXPECT_NE(run.report.find("tutti i 14 casi superati; 7 casi dipendono dall'aritmetica del PC a 16 bit e non "
                               "sono stati provati (--all per provarli)\n"),
               std::string::npos)
         << run.report;
@@ -87,76 +86,111 @@ TEST_P(student_program, is_reported_with_its_verdict_and_status)
 const std::vector<std::string> quick = {"--timeout", "0.3"};
 
 const fixture_case fixture_cases[] = {
-    {"right_in_c", {}, "longside", "longside_ok", 0, "7 casi su 7 superati"},
-    {"right_in_c_with_the_16_bit_pc", {"--all"}, "longside", "longside_ok", 0, "9 casi su 9 superati"},
+    {"right_in_c", {}, "longside", "longside_ok", 0, "tutti i 7 casi superati"},
+    {"right_in_c_with_the_16_bit_pc", {"--all"}, "longside", "longside_ok", 0, "tutti i 9 casi superati\n"},
     // The PC's compiler did float arithmetic in double; today's does not.
     {"float_arithmetic",
      {},
      "longside",
      "longside_in_float",
      0,
-     "7 casi su 7 superati; 2 casi dipendono dall'aritmetica del PC a 16 bit"},
+     "tutti i 7 casi superati; 2 casi dipendono dall'aritmetica del PC a 16 bit"},
     {"float_arithmetic_with_the_16_bit_pc",
      {"--all"},
      "longside",
      "longside_in_float",
      1,
-     "⇒ il programma ha scritto 14142135765.441353, ci si aspettava 14142135623.730951\n"},
+     "⇒ alla riga 3 il programma ha scritto 14142135765.441353 invece di 14142135623.730951\n"},
     {"missing_blank", {}, "longside", "longside_missing_blank", 1, "⇒ manca uno spazio alla fine della riga 1\n"},
     {"rounding_one_digit_off",
      {},
      "longside",
      "longside_truncates",
      1,
-     "⇒ il programma ha scritto 1.414213, ci si aspettava 1.414214\n"},
+     "⇒ alla riga 3 il programma ha scritto 1.414213 invece di 1.414214\n"},
     {"wrong_verdict",
      {},
      "boxkind",
      "boxkind_wrong_verdict",
      1,
-     "⇒ il programma ha scritto «SOLIDO», ci si aspettava «CUBO» alla riga 2\n"},
-    {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "✓ point (ammesso: lettere accentate in UTF-8)\n"},
+     "⇒ alla riga 2 il programma ha scritto «SOLIDO» invece di «CUBO»\n"},
+    {"utf8_is_allowed", {}, "boxkind", "boxkind_utf8", 0, "\naccettate: lettere accentate in UTF-8\n"},
     {"utf8_under_strict",
      {"--strict"},
      "boxkind",
      "boxkind_utf8",
      1,
      "⇒ lettere accentate in UTF-8: con --strict non sono ammesse\n"},
-    {"crlf_is_allowed", {}, "boxkind", "boxkind_crlf", 0, "✓ point (ammesso: a capo CR LF)\n"},
+    {"crlf_is_allowed", {}, "boxkind", "boxkind_crlf", 0, "\naccettate: a capo CR LF\n"},
     {"crlf_under_strict",
      {"--strict"},
      "boxkind",
      "boxkind_crlf",
      1,
      "⇒ a capo CR LF: con --strict non sono ammessi\n"},
+    // Students' habits: a pause at the end, void main that ends with -1.
+    {"pause_with_getchar", {}, "longside", "longside_pause_getchar", 0, "tutti i 7 casi superati"},
+    {"pause_with_the_system_command", {}, "longside", "longside_pause_system", 0, "tutti i 7 casi superati"},
+    {"void_main_ending_with_minus_1", {}, "longside", "longside_void_main", 0, "tutti i 7 casi superati"},
     {"asks_for_more", quick, "longside", "longside_asks_for_more", 1,
-     "⇒ il programma aspetta ancora input dopo la fine dei dati\n"},
+     "⇒ il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti\n"},
     {"never_reads", quick, "longside", "longside_never_reads", 1,
-     "⇒ il programma non è finito entro il tempo limite, fermo senza leggere né scrivere\n"},
+     "⇒ il programma non è terminato entro 0,3 secondi: era fermo, senza leggere né scrivere\n"},
     {"hangs", quick, "longside", "longside_hangs", 1,
-     "⇒ il programma non è finito entro il tempo limite: forse un ciclo infinito\n"},
-    {"crashes", {}, "longside", "longside_crashes", 1, "⇒ il programma è terminato con un errore (segnale 11)\n"},
+     "⇒ il programma non è terminato entro 0,3 secondi: forse un ciclo infinito\n"},
+    {"crashes", {}, "longside", "longside_crashes", 1, "⇒ il programma si è interrotto per un errore (segnale 11)\n"},
+    // An assertion: its message, from standard error, under the verdict.
+    {"assertion_fails",
+     {},
+     "longside",
+     "longside_asserts",
+     1,
+     "⇒ il programma si è interrotto per un errore (segnale 6)\n    messaggi di errore del programma:\n      "},
     {"floods",
      {},
      "longside",
      "longside_floods",
      1,
-     "⇒ il programma ha scritto più di 1 MiB: forse un ciclo infinito\n"},
-    {"hiddenpick_right_in_c", {}, "hiddenpick", "hiddenpick_ok", 0, "2 casi su 2 superati"},
+     "⇒ il programma ha scritto più di un milione di caratteri: forse un ciclo infinito\n"},
+    {"allocates_without_bound", {}, "longside", "longside_allocates", 1, "⇒ il programma ha usato troppa memoria\n"},
+    // The exercise's own spellings, "corrected": the case's note says why it fails.
+    {"spellings_corrected",
+     {},
+     "stockorder",
+     "stockorder_corrected",
+     1,
+     "⇒ alla riga 1 il programma ha scritto «quantità» invece di «qantità»\n    nota: Nelle domande dell'esercizio "
+     "«qantità» e «richisti» sono scritti proprio così"},
+    {"spellings_corrected_tolerated",
+     {"--tollerante"},
+     "stockorder",
+     "stockorder_corrected",
+     0,
+     "\naccettate: parole dell'esercizio scritte correttamente\n"},
+    {"stockorder_right_in_c", {}, "stockorder", "stockorder_ok", 0, "tutti i 10 casi superati"},
+    {"hiddenpick_right_in_c", {}, "hiddenpick", "hiddenpick_ok", 0, "tutti i 2 casi superati"},
+    {"hiddenpick_pauses_at_the_end", {}, "hiddenpick", "hiddenpick_pauses", 0, "tutti i 2 casi superati"},
     {"hiddenpick_contradicts_itself",
      {},
      "hiddenpick",
      "hiddenpick_lies",
      1,
-     "⇒ il programma si contraddice: ha detto «minore» per 100, ma il numero è tra 1 e 100\n"},
+     "⇒ il programma si contraddice: ha detto «minore» per 100, ma il numero da indovinare è tra 1 e 100\n"},
+    {"hiddenpick_swaps_hints",
+     {},
+     "hiddenpick",
+     "hiddenpick_swaps_hints",
+     1,
+     "⇒ il programma scambia «maggiore» e «minore»: in questo esercizio «Il numero è minore» vuol dire che il numero "
+     "introdotto è più piccolo di quello da indovinare"},
     {"hiddenpick_miscounts",
      {},
      "hiddenpick",
      "hiddenpick_miscounts",
      1,
-     "⇒ il programma ha scritto 4, ci si aspettava 3\n"},
-    {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ full_game\n"},
-    {"guessback_right_in_c", {}, "guessback", "guessback_ok", 0, "1 caso su 1 superato"},
+     "⇒ alla riga 1 il programma ha scritto 4 invece di 3\n"},
+    {"hiddenpick_of_its_own_under_exact", {"--exact"}, "hiddenpick", "hiddenpick_ok", 1, "✗ partita_completa\n"},
+    {"guessback_right_in_c", {}, "guessback", "guessback_ok", 0, "l'unico caso è superato"},
     {"guessback_out_of_range",
      {},
      "guessback",
@@ -169,11 +203,16 @@ std::string fixture_name(const ::testing::TestParamInfo<fixture_case>& info) { r
 
 INSTANTIATE_TEST_SUITE_P(fixtures, student_program, ::testing::ValuesIn(fixture_cases), fixture_name);
 
-TEST(report, shows_the_input_and_both_outputs_up_to_the_first_difference)
+// The report names the program; the first case of a fault is shown in full,
+// the others with the same fault named on one line.
+TEST(report, shows_the_first_case_of_a_fault_and_names_the_others)
 {
-    const checked run = run_checker({"longside", fixture("longside_missing_blank")});
-    const std::string expected_case =
-        "✗ legs_3_4\n"
+    const std::string missing_blank = fixture("longside_missing_blank");
+    const checked run = run_checker({"longside", missing_blank});
+    const std::string expected_report =
+        "quaderno-check: esercizio longside, programma " + missing_blank +
+        "\n"
+        "✗ cateti_3_4\n"
         "    dati in ingresso:\n"
         "      3↵\n"
         "      4↵\n"
@@ -184,9 +223,18 @@ TEST(report, shows_the_input_and_both_outputs_up_to_the_first_difference)
         std::string(74, ' ') +
         "^\n"
         "    prima differenza: riga 1, colonna 62\n"
-        "    ⇒ manca uno spazio alla fine della riga 1\n";
-    EXPECT_NE(run.report.find(expected_case), std::string::npos) << run.report;
-    EXPECT_NE(run.report.find("\n0 casi su 7 superati; 2 casi dipendono"), std::string::npos) << run.report;
+        "    ⇒ manca uno spazio alla fine della riga 1\n"
+        "    stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
+        "cateti_sulla_stessa_riga\n"
+        "\n"
+        "nessun caso superato su 7; 2 casi dipendono dall'aritmetica del PC a 16 bit e non sono stati provati "
+        "(--all per provarli)\n";
+    EXPECT_EQ(run.report, expected_report);
+    EXPECT_EQ(run.status, 1);
+    // --verbose shows every case.
+    const checked verbose = run_checker({"--verbose", "longside", missing_blank});
+    EXPECT_EQ(verbose.report.find("stesso errore"), std::string::npos) << verbose.report;
+    EXPECT_NE(verbose.report.find("✗ cateti_decimali\n    dati in ingresso:\n"), std::string::npos) << verbose.report;
 }
 
 TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
@@ -198,11 +246,12 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(xml.find("<testsuite name=\"longside\" tests=\"9\" failures=\"7\" skipped=\"2\">"), std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"legs_3_4\">\n      <failure message=\"manca uno spazio "
-                       "alla fine della riga 1\">"),
-              std::string::npos)
+    EXPECT_NE(
+        xml.find("<testcase classname=\"longside\" name=\"cateti_3_4\">\n      <failure message=\"manca uno spazio "
+                 "alla fine della riga 1\">"),
+        std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"large_legs\">\n      <skipped message="),
+    EXPECT_NE(xml.find("<testcase classname=\"longside\" name=\"cateti_grandi\">\n      <skipped message="),
               std::string::npos)
         << xml;
     std::remove(file.c_str());
@@ -227,7 +276,8 @@ TEST(student_program, is_ended_with_what_it_started)
     const checked run = run_checker({"--timeout", "0.5", "longside", fixture("longside_leaves_a_child"), ids_file});
     EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_NE(
-        run.report.find("⇒ il programma è finito, ma un processo che ha avviato tiene ancora aperta la sua uscita\n"),
+        run.report.find(
+            "⇒ il programma è terminato, ma ha lasciato in funzione un altro programma che ne tiene aperta l'uscita\n"),
         std::string::npos)
         << run.report;
     std::ifstream ids(ids_file);
@@ -243,8 +293,7 @@ TEST(student_program, may_be_a_script_run_by_its_interpreter)
     if (std::string_view(PYTHON).empty()) GTEST_SKIP() << "install python3";
     const checked run = run_checker({"flatprice", PYTHON, std::string(FIXTURE_SOURCES) + "/flatprice.py"});
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_NE(run.report.find("✓ distance_0_is_near_band (ammesso: lettere accentate in UTF-8)\n"), std::string::npos)
-        << run.report;
+    EXPECT_NE(run.report.find("\naccettate: lettere accentate in UTF-8\n"), std::string::npos) << run.report;
 }
 
 // Colours only on a terminal, and not when NO_COLOR is set to anything.
@@ -257,11 +306,106 @@ TEST(report, is_coloured_on_a_terminal_unless_no_color_is_set)
         ASSERT_EQ(checker.error(), "");
         ASSERT_TRUE(checker.wait_exit(std::chrono::seconds(60))) << checker.screen();
         const bool coloured = std::string_view(setting) == "NO_COLOR=";
-        EXPECT_EQ(checker.screen().find("\x1b[32m✓\x1b[0m point"sv) != std::string::npos, coloured) << setting;
+        EXPECT_EQ(checker.screen().find("\x1b[32m✓\x1b[0m punto"sv) != std::string::npos, coloured) << setting;
         EXPECT_EQ(checker.screen().find('\x1b') != std::string::npos, coloured) << setting;
     }
     const checked piped = run_checker({"boxkind", fixture("boxkind_utf8")});
     EXPECT_EQ(piped.report.find('\x1b'), std::string::npos);
+}
+
+// A C source is compiled with the system's compiler, then checked; a
+// generated source includes a fixture with its habit's macro defined.
+std::string c_source(const std::string& name, const std::string& text)
+{
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+struct source_case {
+    const char* name;
+    const char* exercise;
+    std::string source;
+    int status;
+    const char* says;
+};
+
+void PrintTo(const source_case& c, std::ostream* out) { *out << c.name; }
+
+class c_source_program : public ::testing::TestWithParam<source_case> {};
+
+TEST_P(c_source_program, is_compiled_then_checked)
+{
+    const source_case& c = GetParam();
+    const std::string path = c_source(std::string(c.name) + ".c", c.source);
+    const checked run = run_checker({c.exercise, path});
+    EXPECT_EQ(run.status, c.status) << run.report;
+    EXPECT_TRUE(run.report.starts_with("quaderno-check: esercizio " + std::string(c.exercise) + ", programma " + path))
+        << run.report;
+    EXPECT_NE(run.report.find(c.says), std::string::npos) << run.report;
+}
+
+const source_case source_cases[] = {
+    {"right_source", "longside", including("RIGHT", "longside.c"), 0, "tutti i 7 casi superati"},
+    // conio.h's getch(), which the checker provides where the system has none.
+    {"pause_with_getch", "longside", including("PAUSE_GETCH", "longside.c"), 0, "tutti i 7 casi superati"},
+    {"answers_read_with_getch", "guessback", including("GETCH", "guessback.c"), 0, "l'unico caso è superato"},
+    {"syntax_error", "longside", "int main(void) { return 0 }\n", 1, "syntax_error.c: il programma non compila:\n    "},
+};
+
+std::string source_name(const ::testing::TestParamInfo<source_case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(sources, c_source_program, ::testing::ValuesIn(source_cases), source_name);
+
+// A program that starts processes in a loop is ended with all of them, and
+// the next case runs.
+TEST(student_program, that_forks_in_a_loop_is_ended_with_all_it_started)
+{
+    const checked run = run_checker({"--timeout", "0.3", "longside", fixture("longside_forks")});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find(
+                  "stesso errore anche in: cateti_1_1, cateti_0_0, cateto_negativo, cateti_5_12, cateti_decimali, "
+                  "cateti_sulla_stessa_riga\n"),
+              std::string::npos)
+        << run.report;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream name(entry.path() / "comm");
+        std::string command;
+        if (std::getline(name, command)) {
+            EXPECT_NE(command, "longside_forks") << entry.path();
+        }
+    }
+}
+
+// What a student may type as a teacher says it: the exercise's name in
+// capitals or with .exe, a time with a decimal comma.
+TEST(command_line, takes_names_and_times_as_people_write_them)
+{
+    for (const char* name : {"Longside", "longside.exe", "LONGSIDE"}) {
+        std::vector<std::string> arguments = own_program_options;
+        arguments.insert(arguments.end(), {"--timeout", "1,5", name, program("longside")});
+        const checked run = run_checker(arguments);
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.report;
+    }
+}
+
+TEST(command_line, shows_a_case_with_its_blanks_and_line_ends)
+{
+    const checked run = run_checker({"--mostra", "cateti_3_4", "longside"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_EQ(run.report, "caso cateti_3_4 di longside\n"
+                          "  dati in ingresso:\n"
+                          "    3↵\n"
+                          "    4↵\n"
+                          "  uscita (↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo):\n"
+                          "    introduci la misura del primo cateto del triangolo rettangolo·↵\n"
+                          "    introduci la misura del secondo cateto del triangolo rettangolo·↵\n"
+                          "    l'ipotenusa del triangolo rettangolo e' 5.000000⌁\n");
+    const checked unknown = run_checker({"--mostra", "cateti_3_5", "longside"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.report.starts_with(
+        "quaderno-check: l'esercizio longside non ha un caso chiamato cateti_3_5; i suoi casi sono:\n  cateti_3_4\n"))
+        << unknown.report;
 }
 
 struct usage_case {
@@ -291,7 +435,7 @@ const usage_case usage_cases[] = {
      "quaderno-check: impossibile avviare /nonexistent/a.out: No such file or directory\n"},
     {"bad_timeout",
      {"--timeout", "0", "boxkind", "/bin/true"},
-     "quaderno-check: --timeout vuole dei secondi maggiori di zero, non 0\n"},
+     "quaderno-check: --timeout vuole un numero di secondi maggiore di 0 e fino a 3600, non 0\n"},
 };
 
 std::string usage_name(const ::testing::TestParamInfo<usage_case>& info) { return info.param.name; }
@@ -342,7 +486,7 @@ TEST(windows, passes_a_program_whose_path_has_a_blank_and_a_letter_outside_windo
                                std::filesystem::copy_options::overwrite_existing);
     const checked run = run_windows_checker(*windows, {"longside", (folder / "long side.exe").string()});
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_NE(run.report.find("\n7 casi su 7 superati;"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\ntutti i 7 casi superati;"), std::string::npos) << run.report;
 }
 
 TEST(windows, reports_a_wrong_program)
@@ -351,7 +495,7 @@ TEST(windows, reports_a_wrong_program)
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const checked run = run_windows_checker(*windows, {"twinscan", windows->programs + "/upcheck.exe"});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("⇒ il programma ha scritto «I», ci si aspettava «NON» alla riga 2\n"), std::string::npos)
+    EXPECT_NE(run.report.find("⇒ alla riga 2 il programma ha scritto «I» invece di «NON»\n"), std::string::npos)
         << run.report;
 }
 
@@ -363,8 +507,21 @@ TEST(windows, reports_a_crash_by_its_exception)
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const checked run = run_windows_checker(*windows, {"longside", "cmd", "/c", "exit", "-1073741819"});
     EXPECT_EQ(run.status, 1) << run.report;
-    EXPECT_NE(run.report.find("⇒ il programma è terminato con un errore (eccezione 0xC0000005)\n"), std::string::npos)
+    EXPECT_NE(run.report.find("⇒ il programma si è interrotto per un errore (eccezione 0xC0000005)\n"),
+              std::string::npos)
         << run.report;
+}
+
+// A right program that ends with system("pause"), as Dev-C++ teaches.
+TEST(windows, passes_a_right_program_that_pauses_at_the_end)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run =
+        run_windows_checker(*windows, {"longside", windows->programs + "/../test-bin/longside_pause_system.exe"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\ntutti i 7 casi superati;"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("pausa alla fine («"), std::string::npos) << run.report;
 }
 
 TEST(windows, plays_hiddenpick)
@@ -373,7 +530,7 @@ TEST(windows, plays_hiddenpick)
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const checked run = run_windows_checker(*windows, {"hiddenpick", windows->programs + "/hiddenpick.exe"});
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_NE(run.report.find("\n2 casi su 2 superati\n"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\ntutti i 2 casi superati\n"), std::string::npos) << run.report;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // in transcript_test.cpp).
 #pragma once
 
-#include <check/dialogue_case.hpp>
+#include <dialogues/dialogue_case.hpp>
 
 #include <string>
 
@@ -18,15 +18,15 @@ const std::string accepted = "Numero esatto!!!";
 
 // Runs that write the same whatever the clock.
 const dialogue_case cases[] = {
-    {"maximum_1_always_proposes_1", "1\nn\nn\ns\n",
+    {"massimo_1_propone_sempre_1", "1\nn\nn\ns\n",
      ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted},
-    {"maximum_257_works_as_1", "257\nn\ns\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted,
+    {"massimo_257_vale_1", "257\nn\ns\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer + accepted,
      pc_16_bit},
-    {"end_of_input_at_the_maximum", "", ask_maximum, runtime},
-    {"end_of_input_after_maximum_0", "0\n", ask_maximum + ask_maximum, runtime},
-    {"end_of_input_after_letters", "abc\n", ask_maximum + ask_maximum, runtime},
-    {"end_of_input_at_the_first_answer", "1\n", ask_maximum + "1 \n" + ask_answer, runtime},
-    {"end_of_input_after_an_answer_n", "1\nn\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer, runtime},
+    {"fine_dati_al_massimo", "", ask_maximum, runtime},
+    {"fine_dati_dopo_massimo_0", "0\n", ask_maximum + ask_maximum, runtime},
+    {"fine_dati_dopo_lettere", "abc\n", ask_maximum + ask_maximum, runtime},
+    {"fine_dati_alla_prima_risposta", "1\n", ask_maximum + "1 \n" + ask_answer, runtime},
+    {"fine_dati_dopo_risposta_n", "1\nn\n", ask_maximum + "1 \n" + ask_answer + "1 \n" + ask_answer, runtime},
 };
 
 }  // namespace dialogues::guessback

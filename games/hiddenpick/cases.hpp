@@ -3,7 +3,7 @@
 // abandons the game.
 #pragma once
 
-#include <check/dialogue_case.hpp>
+#include <dialogues/dialogue_case.hpp>
 
 #include <string>
 
@@ -22,22 +22,22 @@ inline std::string found(const std::string& attempt)
 }
 
 const dialogue_case cases[] = {
-    {"full_game", "0\n101\n20\n80\n47\n", ask + ask + ask + lower + ask + higher + ask + found("3")},
-    {"right_at_the_first_guess", "47\n", ask + found("1")},
-    {"range_ends_are_accepted", "1\n100\n47\n", ask + lower + ask + higher + ask + found("3")},
-    {"out_of_range_is_not_counted", "0\n101\n-5\n47\n", ask + ask + ask + ask + found("1")},
-    {"rejected_between_guesses", "50\n200\n47\n", ask + higher + ask + ask + found("2")},
-    {"guesses_on_one_line", "20 80 47\n", ask + lower + ask + higher + ask + found("3")},
-    {"guess_wraps_to_16_bits", "65583\n", ask + found("1"), pc_16_bit},
-    {"letters_are_asked_again", "abc\n47\n", ask + ask + found("1"), runtime},
-    {"letters_drop_the_rest_of_the_line", "x 47\n30\n47\n", ask + ask + lower + ask + found("2"), runtime},
-    {"letters_do_not_reuse_the_last_guess", "20\nx\n47\n", ask + lower + ask + ask + found("2"), runtime},
-    {"lone_sign_is_asked_again", "-\n47\n", ask + ask + found("1"), runtime},
-    {"end_of_input_at_once", "", ask, runtime},
-    {"end_of_input_after_a_hint", "20\n", ask + lower + ask, runtime},
-    {"end_of_input_after_a_rejection", "0\n", ask + ask, runtime},
-    {"end_of_input_after_letters", "x\n", ask + ask, runtime},
-    {"end_of_input_after_a_last_line_without_break", "20\n47", ask + lower + ask + found("2"), runtime},
+    {"partita_completa", "0\n101\n20\n80\n47\n", ask + ask + ask + lower + ask + higher + ask + found("3")},
+    {"indovinato_al_primo_tentativo", "47\n", ask + found("1")},
+    {"estremi_accettati", "1\n100\n47\n", ask + lower + ask + higher + ask + found("3")},
+    {"fuori_intervallo_non_contato", "0\n101\n-5\n47\n", ask + ask + ask + ask + found("1")},
+    {"fuori_intervallo_tra_i_tentativi", "50\n200\n47\n", ask + higher + ask + ask + found("2")},
+    {"tentativi_su_una_riga", "20 80 47\n", ask + lower + ask + higher + ask + found("3")},
+    {"tentativo_oltre_16_bit", "65583\n", ask + found("1"), pc_16_bit},
+    {"lettere_fanno_ripetere_la_domanda", "abc\n47\n", ask + ask + found("1"), runtime},
+    {"lettere_scartano_il_resto_della_riga", "x 47\n30\n47\n", ask + ask + lower + ask + found("2"), runtime},
+    {"lettere_non_ripetono_il_tentativo", "20\nx\n47\n", ask + lower + ask + ask + found("2"), runtime},
+    {"segno_da_solo_fa_ripetere_la_domanda", "-\n47\n", ask + ask + found("1"), runtime},
+    {"fine_dati_subito", "", ask, runtime},
+    {"fine_dati_dopo_un_suggerimento", "20\n", ask + lower + ask, runtime},
+    {"fine_dati_dopo_uno_scarto", "0\n", ask + ask, runtime},
+    {"fine_dati_dopo_lettere", "x\n", ask + ask, runtime},
+    {"fine_dati_dopo_riga_senza_invio", "20\n47", ask + lower + ask + found("2"), runtime},
 };
 
 }  // namespace dialogues::hiddenpick

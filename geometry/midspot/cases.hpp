@@ -2,7 +2,7 @@
 // rounded once to float.
 #pragma once
 
-#include <check/dialogue_case.hpp>
+#include <dialogues/dialogue_case.hpp>
 
 #include <string>
 
@@ -16,30 +16,31 @@ const std::string asks = "inserisci le coordinate del primo punto A \n"
 const std::string ends = "le coordinate del punto medio del segmento che ha per estremi \n";
 
 const dialogue_case cases[] = {
-    {"simple", "1 2\n3 4\n", asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
-    {"negatives", "-1 -2\n2 5\n",
+    {"coordinate_positive", "1 2\n3 4\n",
+     asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
+    {"coordinate_negative", "-1 -2\n2 5\n",
      asks + ends + " A(-1.000000,-2.000000) e B(2.000000,5.000000) e': M(0.500000,1.500000)"},
-    {"tenths", "0.1 0.2\n0.3 0.4\n",
+    {"coordinate_decimali", "0.1 0.2\n0.3 0.4\n",
      asks + ends + " A(0.100000,0.200000) e B(0.300000,0.400000) e': M(0.200000,0.300000)"},
-    {"midpoint_rounds_down_to_even", "1 0\n16777216 0\n",
+    {"medio_arrotondato_in_giu_al_pari", "1 0\n16777216 0\n",
      asks + ends + " A(1.000000,0.000000) e B(16777216.000000,0.000000) e': M(8388608.000000,0.000000)"},
-    {"midpoint_rounds_up_to_even", "3 0\n16777216 0\n",
+    {"medio_arrotondato_in_su_al_pari", "3 0\n16777216 0\n",
      asks + ends + " A(3.000000,0.000000) e B(16777216.000000,0.000000) e': M(8388610.000000,0.000000)"},
-    {"coordinates_print_as_stored", "123456.7 0\n123456.7 0\n",
+    {"coordinate_scritte_come_memorizzate", "123456.7 0\n123456.7 0\n",
      asks + ends + " A(123456.703125,0.000000) e B(123456.703125,0.000000) e': M(123456.703125,0.000000)"},
-    {"all_four_on_the_first_line", "1 2 3 4\n",
+    {"quattro_numeri_sulla_prima_riga", "1 2 3 4\n",
      asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
-    {"one_number_per_line", "1\n2\n3\n4\n",
+    {"un_numero_per_riga", "1\n2\n3\n4\n",
      asks + ends + " A(1.000000,2.000000) e B(3.000000,4.000000) e': M(2.000000,3.000000)"},
-    {"sum_beyond_float_range", "3e38 0\n3e38 0\n",
+    {"somma_oltre_il_limite_dei_float", "3e38 0\n3e38 0\n",
      asks + ends +
          " A(300000000549775575777803994281145270272.000000,0.000000) e "
          "B(300000000549775575777803994281145270272.000000,0.000000)"
          " e': M(300000000549775575777803994281145270272.000000,0.000000)",
      pc_16_bit},
-    {"empty_input_leaves_zero", "",
+    {"nessun_dato_lascia_zero", "",
      asks + ends + " A(0.000000,0.000000) e B(0.000000,0.000000) e': M(0.000000,0.000000)", runtime},
-    {"letter_stops_the_read", "5 x\n",
+    {"lettera_ferma_la_lettura", "5 x\n",
      asks + ends + " A(5.000000,0.000000) e B(0.000000,0.000000) e': M(2.500000,0.000000)", runtime},
 };
 

@@ -14,7 +14,9 @@
 #include <numbers/twinscan/cases.hpp>
 #include <numbers/upcheck/cases.hpp>
 
-namespace check {
+#include <algorithm>
+
+namespace quaderno {
 
 namespace {
 
@@ -32,15 +34,28 @@ const exercise exercises[] = {
     {"stockorder", dialogues::stockorder::cases},
 };
 
+// An ASCII letter in lower case; any other byte as it is, whatever the locale.
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// std::equal rather than std::ranges::equal, which the WebAssembly edition's
+// libc++ 14 lacks.
+bool same_ignoring_case(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
 
 const exercise* find_exercise(std::string_view name)
 {
+    constexpr std::string_view exe = ".exe";
+    if (name.size() > exe.size() && same_ignoring_case(name.substr(name.size() - exe.size()), exe))
+        name.remove_suffix(exe.size());
     for (const exercise& e : exercises)
-        if (e.name == name) return &e;
+        if (same_ignoring_case(e.name, name)) return &e;
     return nullptr;
 }
 
 std::span<const exercise> all_exercises() { return exercises; }
 
-}  // namespace check
+}  // namespace quaderno

@@ -1,12 +1,13 @@
-// The eleven exercises and their tables of cases, as the checker knows them.
+// The eleven exercises, each with its table of cases, listed once for the
+// transcript tests and quaderno-check alike.
 #pragma once
 
-#include <check/dialogue_case.hpp>
+#include <dialogues/dialogue_case.hpp>
 
 #include <span>
 #include <string_view>
 
-namespace check {
+namespace quaderno {
 
 enum class exercise_kind {
     dialogue,    // the cases, each run and compared
@@ -16,14 +17,16 @@ enum class exercise_kind {
 
 struct exercise {
     std::string_view name;
-    std::span<const quaderno::dialogue_case> cases;
+    std::span<const dialogue_case> cases;
     exercise_kind kind = exercise_kind::dialogue;
 };
 
-// Returns the exercise of that name; nullptr when there is none.
+// Returns the exercise of that name, whatever the case of its letters and
+// with or without a trailing ".exe" ("Stockorder", "stockorder.exe");
+// nullptr when there is none.
 const exercise* find_exercise(std::string_view name);
 
 // Returns every exercise, in the order of the README.
 std::span<const exercise> all_exercises();
 
-}  // namespace check
+}  // namespace quaderno

@@ -1,7 +1,8 @@
 // One case of an exercise's dialogue: the bytes typed and the bytes the
 // program must write. Each program's table of cases (<folder>/<name>/cases.hpp)
 // is read both by its transcript tests and by quaderno-check, which runs a
-// student's program through the cases a student is shown.
+// student's program through the cases a student is shown; the list of the
+// exercises is dialogues/exercises.hpp.
 #pragma once
 
 #include <string>
@@ -23,6 +24,11 @@ struct dialogue_case {
     std::string input;
     std::string output;
     case_kind kind = case_kind::exercise;
+    // A sentence in Italian, in UTF-8, shown to a student when the case
+    // fails, where the exercise's own text would otherwise look like a
+    // mistake of the checker; empty for most cases. Its initializer lets a
+    // case leave it out without -Wmissing-field-initializers.
+    std::string note = {};
 };
 
 }  // namespace quaderno

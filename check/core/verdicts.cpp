@@ -1,0 +1,211 @@
+// The checker's Italian, all of it.
+#include "verdicts.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace check::verdicts {
+
+const char* const input = "dati in ingresso";
+const char* const nothing_typed = "(nessun dato)";
+const char* const output = "uscita";
+const char* const output_key = "↵ a capo, · spazio alla fine della riga, ⌁ fine senza a capo";
+const char* const expected = "atteso";
+const char* const received = "ricevuto";
+const char* const nothing = "(niente)";
+const char* const game = "partita";
+const char* const program_turn = "programma";
+const char* const answer_turn = "risposta ";
+const char* const errors = "messaggi di errore del programma";
+const char* const note = "nota";
+const char* const same_fault_in = "stesso errore anche in";
+const char* const accepted = "accettate";
+const char* const exercise = "esercizio";
+const char* const program = "programma";
+const char* const skipped_16_bit = "dipende dall'aritmetica del PC a 16 bit (--all per provarlo)";
+
+namespace {
+
+std::string quoted(const std::string& bytes) { return "«" + visible(bytes) + "»"; }
+
+// "2 secondi", "1 secondo", "0,5 secondi".
+std::string seconds(double value)
+{
+    if (value == 1) return "1 secondo";
+    char text[32];
+    if (value == std::floor(value))
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%g", value);
+    std::string out = text;
+    for (char& c : out)
+        if (c == '.') c = ',';
+    return out + " secondi";
+}
+
+// Whether a number, said in Italian, starts with a vowel: otto, undici,
+// ottanta, ottocento, undicimila... ("tutti gli 8 casi").
+bool starts_with_a_vowel(const std::string& number)
+{
+    return number.starts_with('8') || number == "11" || (number.size() == 5 && number.starts_with("11"));
+}
+
+std::string difference_verdict(const difference& d)
+{
+    const std::string line = std::to_string(d.line);
+    switch (d.kind) {
+    case difference_kind::none: return "";
+    case difference_kind::missing_blank_at_end: return "manca uno spazio alla fine della riga " + line;
+    case difference_kind::extra_blank_at_end: return "c'è uno spazio in più alla fine della riga " + line;
+    case difference_kind::missing_final_break: return "manca l'a capo alla fine della riga " + line;
+    case difference_kind::extra_final_break: return "c'è un a capo in più dopo l'ultima riga";
+    case difference_kind::stopped_early:
+        return "il programma si è fermato troppo presto: manca " + quoted(d.wanted) + " alla riga " + line;
+    case difference_kind::wrote_more:
+        return "il programma ha scritto ancora " + quoted(d.written) + " dopo l'ultimo testo";
+    case difference_kind::line_goes_on:
+        return "il programma ha scritto ancora " + quoted(d.written) + " dove doveva finire la riga " + line;
+    case difference_kind::line_ends_early:
+        return "il programma è andato a capo troppo presto alla riga " + line + ": manca " + quoted(d.wanted);
+    case difference_kind::tab:
+        return "alla riga " + line + " c'è una tabulazione dove ci si aspettava " + quoted(d.wanted);
+    case difference_kind::number:
+        return "alla riga " + line + " il programma ha scritto " + d.written + " invece di " + d.wanted;
+    case difference_kind::word:
+    case difference_kind::character:
+        return "alla riga " + line + " il programma ha scritto " + quoted(d.written) + " invece di " + quoted(d.wanted);
+    }
+    return "";
+}
+
+// Under --strict, the allowances that alone kept the texts apart.
+std::string strict_verdict(const allowances& would)
+{
+    if (would.utf8 && would.crlf) return "lettere accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi";
+    if (would.utf8) return "lettere accentate in UTF-8: con --strict non sono ammesse";
+    return "a capo CR LF: con --strict non sono ammessi";
+}
+
+// Tells why no number agrees with the hints: the largest guess called
+// "minore" and the smallest called "maggiore" leave nothing between them.
+std::string contradiction(int too_low, int too_high)
+{
+    if (too_high > 100)
+        return "ha detto «minore» per " + std::to_string(too_low) + ", ma il numero da indovinare è tra 1 e 100";
+    if (too_low < 1)
+        return "ha detto «maggiore» per " + std::to_string(too_high) + ", ma il numero da indovinare è tra 1 e 100";
+    return "ha detto «minore» per " + std::to_string(too_low) + " e «maggiore» per " + std::to_string(too_high) +
+           ", ma tra i due non c'è nessun numero";
+}
+
+}  // namespace
+
+std::string verdict(const fault& f)
+{
+    switch (f.kind) {
+    case fault_kind::none: return "";
+    case fault_kind::differs: return f.strict_only ? strict_verdict(f.would) : difference_verdict(f.first);
+    case fault_kind::asks_for_more:
+        return "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti";
+    case fault_kind::crashed: return "il programma si è interrotto per un errore (" + f.text + ")";
+    case fault_kind::out_of_memory: return "il programma ha usato troppa memoria";
+    case fault_kind::loops:
+        return "il programma non è terminato entro " + seconds(f.seconds) + ": forse un ciclo infinito";
+    case fault_kind::idle:
+        return "il programma non è terminato entro " + seconds(f.seconds) + ": era fermo, senza leggere né scrivere";
+    case fault_kind::floods: return "il programma ha scritto più di un milione di caratteri: forse un ciclo infinito";
+    case fault_kind::left_running:
+        return "il programma è terminato, ma ha lasciato in funzione un altro programma che ne tiene aperta l'uscita";
+    case fault_kind::silent:
+        return "Il programma non ha mostrato niente in " + seconds(f.seconds) +
+               ": aggiungi fflush(stdout); dopo ogni printf che precede uno scanf.";
+    case fault_kind::asks_unseen:
+        return "il programma aspetta una risposta senza aver mostrato la domanda: aggiungi fflush(stdout); dopo ogni "
+               "printf che precede uno scanf";
+    case fault_kind::ended_during_game: return "il programma è terminato prima della fine della partita";
+    case fault_kind::contradicts: return "il programma si contraddice: " + contradiction(f.low, f.high);
+    case fault_kind::swaps_hints:
+        return "il programma scambia «maggiore» e «minore»: in questo esercizio «Il numero è minore» vuol dire che il "
+               "numero introdotto è più piccolo di quello da indovinare, «Il numero è maggiore» che è più grande";
+    case fault_kind::proposal_out_of_range:
+        return "il programma ha proposto " + std::to_string(f.low) + ", che non è tra 1 e " + std::to_string(f.high);
+    case fault_kind::wrote_after_game:
+        return "il programma ha scritto ancora " + quoted(f.text) + " dopo la fine della partita";
+    case fault_kind::not_ended_after_game: return "il programma non è terminato dopo la fine della partita";
+    }
+    return "";
+}
+
+std::string allowed(const allowances& used)
+{
+    std::string text;
+    const auto add = [&](bool needed, const std::string& name) {
+        if (needed) text += (text.empty() ? "" : ", ") + name;
+    };
+    add(used.utf8, "lettere accentate in UTF-8");
+    add(used.crlf, "a capo CR LF");
+    add(used.pause, "pausa alla fine (" + quoted(used.pause_text) + ")");
+    add(used.trailing_blanks, "spazi diversi alla fine delle righe");
+    add(used.final_line_break, "a capo finale diverso");
+    add(used.spellings, "parole dell'esercizio scritte correttamente");
+    return text;
+}
+
+std::string tally(std::size_t passed, std::size_t total)
+{
+    const std::string of = std::to_string(total);
+    if (total == 1) return passed == 1 ? "l'unico caso è superato" : "l'unico caso non è superato";
+    if (passed == total) return (starts_with_a_vowel(of) ? "tutti gli " : "tutti i ") + of + " casi superati";
+    if (passed == 0) return "nessun caso superato su " + of;
+    if (passed == 1) return "1 caso su " + of + " superato";
+    return std::to_string(passed) + " casi su " + of + " superati";
+}
+
+std::string left_out(std::size_t count)
+{
+    if (count == 1) return "1 caso dipende dall'aritmetica del PC a 16 bit e non è stato provato (--all per provarlo)";
+    return std::to_string(count) +
+           " casi dipendono dall'aritmetica del PC a 16 bit e non sono stati provati (--all per provarli)";
+}
+
+std::string where(const difference& d)
+{
+    return "prima differenza: riga " + std::to_string(d.line) + ", colonna " + std::to_string(d.column);
+}
+
+std::string shown_case_heading(const std::string& name, const std::string& exercise_name)
+{
+    return "caso " + name + " di " + exercise_name + "\n";
+}
+
+std::string unknown_case(const std::string& name, const std::string& exercise_name)
+{
+    return "quaderno-check: l'esercizio " + exercise_name + " non ha un caso chiamato " + name +
+           "; i suoi casi sono:\n";
+}
+
+std::string not_compiled(const std::string& program_name) { return program_name + ": il programma non compila"; }
+
+const char* const student = "studente";
+const char* const missing = "—";
+const char* const does_not_compile = "non compila";
+const char* const does_not_start = "non si avvia";
+
+std::string students_with(std::size_t count) { return count == 1 ? "1 studente" : std::to_string(count) + " studenti"; }
+
+std::string class_summary(std::size_t passed, std::size_t programs)
+{
+    if (passed == programs) {
+        const std::string all = std::to_string(programs);
+        if (programs == 1) return "l'unico programma supera tutti i casi";
+        return (starts_with_a_vowel(all) ? "tutti gli " : "tutti i ") + all + " programmi superano tutti i casi";
+    }
+    const std::string of = " su " + std::to_string(programs);
+    if (passed == 0) return "nessun programma" + of + " supera tutti i casi";
+    if (passed == 1) return "1 programma" + of + " supera tutti i casi";
+    return std::to_string(passed) + " programmi" + of + " superano tutti i casi";
+}
+
+std::string characters(std::size_t count) { return std::to_string(count) + " caratteri"; }
+
+}  // namespace check::verdicts

@@ -1,0 +1,67 @@
+// Every sentence the checker says, in Italian, in one place: the verdicts on
+// faults and differences, the names of the allowances, the tallies and the
+// words of the reports.
+#pragma once
+
+#include "result.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace check::verdicts {
+
+// One line on what went wrong.
+std::string verdict(const fault& f);
+
+// The allowances that were needed, named one after the other ("lettere
+// accentate in UTF-8, a capo CR LF"); empty when none.
+std::string allowed(const allowances& used);
+
+// "1 caso su 5 superato", "nessun caso superato su 5", "tutti i 10 casi superati".
+std::string tally(std::size_t passed, std::size_t total);
+
+// How many cases of the 16-bit PC were left out, and how to run them.
+std::string left_out(std::size_t count);
+
+// The words of the reports.
+extern const char* const input;           // "dati in ingresso"
+extern const char* const nothing_typed;   // "(nessuno)"
+extern const char* const output;          // "uscita"
+extern const char* const output_key;      // how the blanks and line ends are shown
+extern const char* const expected;        // "atteso"
+extern const char* const received;        // "ricevuto"
+extern const char* const nothing;         // "(niente)"
+extern const char* const game;            // "partita"
+extern const char* const program_turn;    // "programma"
+extern const char* const answer_turn;     // "risposta"
+extern const char* const errors;          // the program's standard error
+extern const char* const note;            // "nota"
+extern const char* const same_fault_in;   // "stesso errore anche in"
+extern const char* const accepted;        // "accettate"
+extern const char* const exercise;        // "esercizio"
+extern const char* const program;         // "programma"
+extern const char* const skipped_16_bit;  // JUnit's reason for a case left out
+
+// "prima differenza: riga 2, colonna 37"
+std::string where(const difference& d);
+
+// "lunga 4000 caratteri", for a line cut short.
+std::string characters(std::size_t count);
+
+// --mostra: the heading of a case shown, and what is said of a case that
+// the exercise does not have (the names of those it has follow).
+std::string shown_case_heading(const std::string& name, const std::string& exercise_name);
+std::string unknown_case(const std::string& name, const std::string& exercise_name);
+
+// A C source that does not compile: the heading of what the compiler said.
+std::string not_compiled(const std::string& program_name);
+
+// The class: the cells of its table and the heading of its faults.
+extern const char* const student;              // "studente"
+extern const char* const missing;              // "—"
+extern const char* const does_not_compile;     // "non compila"
+extern const char* const does_not_start;       // "non si avvia"
+std::string students_with(std::size_t count);  // "9 studenti", "1 studente"
+std::string class_summary(std::size_t passed, std::size_t programs);
+
+}  // namespace check::verdicts

@@ -1,0 +1,199 @@
+// Checking programs as processes: the class's folder read into programs,
+// each compiled when it is a C source and checked, several at once.
+#include "classroom.hpp"
+
+#include "compile.hpp"
+#include "os.hpp"
+
+#include <check/core/class_printers.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+namespace check {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool is_executable(const fs::path& file)
+{
+    std::error_code ignored;
+    const fs::perms p = fs::status(file, ignored).permissions();
+    return (p & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
+}
+
+// How a file of the class's folder is run, by what its name ends with: a C
+// source is compiled, a program runs, a script needs --con. The lower the
+// rank, the better, when a student left several.
+struct candidate {
+    int rank;
+    std::vector<std::string> command;
+};
+
+std::optional<candidate> runnable(const fs::path& file, const std::string& interpreter)
+{
+    const std::string extension = lower(file.extension().string());
+    const std::string path = file.string();
+    if (extension == ".c") return candidate{0, {path}};
+    if (extension == std::string(os::executable_suffix) && is_executable(file)) return candidate{1, {path}};
+    if (extension == ".exe" && std::string(os::executable_suffix) == ".exe") return candidate{1, {path}};
+    if (!interpreter.empty() && !extension.empty() && extension != ".exe" && extension != ".o")
+        return candidate{2, {interpreter, path}};
+    return std::nullopt;
+}
+
+// The program in `folder` named `name` (its letters in any case), if any.
+std::optional<candidate> program_named(const fs::path& folder, const std::string& name, const std::string& interpreter)
+{
+    std::optional<candidate> best;
+    std::error_code ignored;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder, ignored)) {
+        if (!file.is_regular_file(ignored) || lower(file.path().stem().string()) != lower(name)) continue;
+        const std::optional<candidate> c = runnable(file.path(), interpreter);
+        if (c && (!best || c->rank < best->rank)) best = c;
+    }
+    return best;
+}
+
+struct task {
+    std::string student;
+    std::string exercise;
+    std::optional<candidate> program;
+};
+
+// Reads the class's folder: a folder per student holding files named after
+// the exercises, or, for one exercise, a file per student.
+std::vector<task> read_class(const command_line& line, class_result& result)
+{
+    std::vector<task> tasks;
+    std::error_code ignored;
+    if (!line.exercise.empty()) {
+        result.exercises = {line.exercise};
+        for (const fs::directory_entry& file : fs::directory_iterator(line.folder, ignored))
+            if (file.is_regular_file(ignored) && runnable(file.path(), line.interpreter))
+                result.students.push_back(file.path().stem().string());
+        std::sort(result.students.begin(), result.students.end());
+        result.students.erase(std::unique(result.students.begin(), result.students.end()), result.students.end());
+        for (const std::string& student : result.students)
+            tasks.push_back({student, line.exercise, program_named(line.folder, student, line.interpreter)});
+        return tasks;
+    }
+    for (const fs::directory_entry& folder : fs::directory_iterator(line.folder, ignored))
+        if (folder.is_directory(ignored)) result.students.push_back(folder.path().filename().string());
+    std::sort(result.students.begin(), result.students.end());
+    for (const quaderno::exercise& e : quaderno::all_exercises()) {
+        const std::string name(e.name);
+        bool anyone = false;
+        for (const std::string& student : result.students) {
+            auto program = program_named(fs::path(line.folder) / student, name, line.interpreter);
+            anyone = anyone || program.has_value();
+            tasks.push_back({student, name, std::move(program)});
+        }
+        if (anyone) result.exercises.push_back(name);
+    }
+    // Exercises that no student did are no column of the table.
+    std::erase_if(tasks, [&](const task& t) {
+        return std::find(result.exercises.begin(), result.exercises.end(), t.exercise) == result.exercises.end();
+    });
+    std::stable_sort(tasks.begin(), tasks.end(), [](const task& a, const task& b) { return a.student < b.student; });
+    return tasks;
+}
+
+bool write_file(const std::string& path, const std::function<void(std::ostream&)>& write)
+{
+    std::ofstream file(path, std::ios::binary);
+    write(file);
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit)
+{
+    return [command, memory_limit](bool console, std::string& error) {
+        os::session_options options;
+        options.console = console;
+        options.memory_limit = memory_limit;
+        return os::start(command, options, error);
+    };
+}
+
+class_entry check_entry(const command_line& line, const std::string& exercise, std::vector<std::string> command)
+{
+    class_entry entry;
+    entry.exercise = exercise;
+    entry.program = command.back();
+    entry.result.program = entry.program;
+    scratch_folder scratch;
+    if (is_c_source(command[0])) {
+        const compiled built = compile(command[0], scratch.path(), line.compiler);
+        if (!built.ok) {
+            entry.state = built.no_compiler ? entry_state::not_started : entry_state::not_compiled;
+            entry.messages = built.messages;
+            return entry;
+        }
+        command[0] = built.program;
+    }
+    options options = line.options;
+    options.tells_waiting = os::tells_waiting();
+    options.crash_name = os::crash_name;
+    std::string error;
+    if (!check_program(*quaderno::find_exercise(exercise), native_starter(command, line.memory_limit), options,
+                       entry.result, error)) {
+        entry.state = entry_state::not_started;
+        entry.messages = error;
+        return entry;
+    }
+    entry.state = entry_state::checked;
+    return entry;
+}
+
+int check_class(const command_line& line, bool colour)
+{
+    std::error_code ignored;
+    if (!fs::is_directory(line.folder, ignored)) {
+        std::cerr << "quaderno-check: " << line.folder << " non è una cartella\n";
+        return 2;
+    }
+    class_result result;
+    const std::vector<task> tasks = read_class(line, result);
+    if (std::none_of(tasks.begin(), tasks.end(), [](const task& t) { return t.program.has_value(); })) {
+        std::cerr << "quaderno-check: nessun programma trovato in " << line.folder << "\n";
+        return 2;
+    }
+    result.entries.resize(tasks.size());
+    os::in_parallel(tasks.size(), line.jobs == 0 ? os::processors() : line.jobs, [&](std::size_t i) {
+        const task& t = tasks[i];
+        if (t.program) {
+            result.entries[i] = check_entry(line, t.exercise, t.program->command);
+        } else {
+            result.entries[i].state = entry_state::missing;
+            result.entries[i].exercise = t.exercise;
+        }
+        result.entries[i].student = t.student;
+    });
+    write_class_report(std::cout, result, colour, line.verbose);
+    if (!line.html.empty() && !write_file(line.html, [&](std::ostream& out) { write_class_html(out, result); })) {
+        std::cerr << "quaderno-check: impossibile scrivere " << line.html << "\n";
+        return 2;
+    }
+    if (!line.csv.empty() && !write_file(line.csv, [&](std::ostream& out) { write_class_csv(out, result); })) {
+        std::cerr << "quaderno-check: impossibile scrivere " << line.csv << "\n";
+        return 2;
+    }
+    return result.passed() ? 0 : 1;
+}
+
+}  // namespace check
