@@ -12,7 +12,8 @@ set(site ${PROJECT_BINARY_DIR}/site)
 set(web ${PROJECT_SOURCE_DIR}/web)
 set(page_files index.html page.css favicon.svg manifest.webmanifest
   page.js host.js programs.js window.js screen.js line-discipline.js announcer.js touch.js
-  editor.js diagnostics.js compiler.js student-program.js program-worker.js wasi-host.js traps.js)
+  editor.js diagnostics.js compiler.js student-program.js program-worker.js wasi-host.js traps.js
+  checker.js checker-session.js report-view.js)
 
 set(modules ${web}/node_modules)
 if(NOT EXISTS ${modules}/.package-lock.json)
@@ -50,6 +51,19 @@ foreach(file IN LISTS page_files)
     DEPENDS ${web}/${file})
   list(APPEND site_files ${site}/${file})
 endforeach()
+
+# The checker of a student's program: quaderno-check's core over sessions
+# that the page serves (web/checker/checker_web.cpp), able to wait for the
+# page in its two imports that wait, as the programs are.
+add_executable(checker ${web}/checker/checker_web.cpp)
+target_link_libraries(checker PRIVATE check_core console_warnings)
+add_custom_command(OUTPUT ${site}/checker.wasm
+  COMMAND ${WASM_OPT} $<TARGET_FILE:checker> -o ${site}/checker.wasm
+          --asyncify --pass-arg=asyncify-imports@page.read,page.finish
+          -Oz --strip-debug --strip-producers --strip-target-features
+  DEPENDS checker
+  COMMENT "Making checker.wasm suspendable")
+list(APPEND site_files ${site}/checker.wasm)
 
 # The editor: CodeMirror's parts that web/codemirror.js names, in one module.
 add_custom_command(OUTPUT ${site}/codemirror.js

@@ -11,6 +11,7 @@ import {
 import { diagnostics } from './diagnostics.js';
 import { promiseIntegration } from './wasi-host.js';
 import { runInWindow, studentPath } from './student-program.js';
+import { showReport } from './report-view.js';
 import { TextWindow, button, element } from './window.js';
 
 export const skeleton = '#include <stdio.h>\n\nint main(void)\n{\n    \n}\n';
@@ -60,8 +61,11 @@ export class Editor {
   #progress;
   #list;
   #compileButton;
+  #checkButton;
+  #report;
   #running = null;  // the window of the program running, if any
   #confirmed = false;  // whether the student has agreed to the download
+  #confirmedAction = () => this.compileAndRun();  // what the agreement goes on with
 
   constructor(name, opener, compiler, dress) {
     this.name = name;
@@ -91,8 +95,9 @@ export class Editor {
     file.hidden = true;
     file.addEventListener('change', () => this.#openFile(file));
     this.#compileButton = button('Compila ed esegui', 'compile', () => this.compileAndRun());
+    this.#checkButton = button('Prova con i dialoghi', 'check', () => this.compileAndCheck());
     const tools = element('div', 'tools');
-    tools.append(this.#compileButton, button('Apri file .c', 'open-file', () => file.click()),
+    tools.append(this.#compileButton, this.#checkButton, button('Apri file .c', 'open-file', () => file.click()),
       button('Salva file .c', 'save-file', () => this.#saveFile()), file);
     const help = element('p', 'editor-help', 'Tab rientra la riga; Esc e poi Tab esce dall\'editor.');
 
@@ -119,7 +124,10 @@ export class Editor {
     this.#progress.setAttribute('aria-label', 'Compilatore scaricato');
     this.#list = element('ul', 'diagnostics');
     this.#list.setAttribute('aria-label', 'Errori e avvisi del compilatore');
-    this.frame.append(bar, tools, help, code, this.#status, this.#progress, this.#list);
+    this.#report = element('section', 'report');
+    this.#report.setAttribute('aria-label', `Prova di ${name} con i dialoghi`);
+    this.#report.hidden = true;
+    this.frame.append(bar, tools, help, code, this.#status, this.#progress, this.#list, this.#report);
     compiler.opened();
   }
 
@@ -161,7 +169,7 @@ export class Editor {
         confirm = button('Scarica il compilatore', 'confirm', () => {
           this.#confirmed = true;
           confirm.remove();
-          this.compileAndRun();
+          this.#confirmedAction();
         });
         this.#status.after(confirm);
       }
@@ -183,26 +191,49 @@ export class Editor {
     return true;
   }
 
-  // Compiles the source; shows the diagnostics and, when it compiles, runs
-  // the program in its window.
-  async compileAndRun() {
+  // Compiles the source, shows the diagnostics, and gives the program to
+  // `then` when it compiles.
+  async #compileThen(then) {
     this.#compileButton.disabled = true;
+    this.#checkButton.disabled = true;
     this.#say('Compilo…');
     try {
       if (!await this.#compilerReady()) return;
       this.#say('Compilo…');
       const { wasm, output } = await this.#compiler.compile(this.name, this.source, !promiseIntegration());
       const found = this.#show(diagnostics(output));
-      if (!wasm) return;
-      this.#say(found.length === 0 ? 'Compilato: il programma parte nella sua finestra.'
-        : `Compilato con ${found.length === 1 ? 'un avviso' : `${found.length} avvisi`}: il programma parte nella sua finestra.`);
-      this.run(wasm);
+      if (wasm) await then(wasm, found.length);
     } catch {
       this.#progress.hidden = true;
       this.#say('Il compilatore non si è potuto scaricare o avviare: controlla la connessione e riprova.');
     } finally {
       this.#compileButton.disabled = false;
+      this.#checkButton.disabled = false;
     }
+  }
+
+  // Compiles the source and, when it compiles, runs the program in its
+  // window.
+  compileAndRun() {
+    this.#confirmedAction = () => this.compileAndRun();
+    return this.#compileThen((wasm, warnings) => {
+      this.#say(warnings === 0 ? 'Compilato: il programma parte nella sua finestra.'
+        : `Compilato con ${warnings === 1 ? 'un avviso' : `${warnings} avvisi`}: il programma parte nella sua finestra.`);
+      this.run(wasm);
+    });
+  }
+
+  // Compiles the source and, when it compiles, checks the program with the
+  // exercise's dialogues, as quaderno-check does, and shows the report.
+  compileAndCheck() {
+    this.#confirmedAction = () => this.compileAndCheck();
+    return this.#compileThen(async (wasm) => {
+      this.#say('Compilato: provo il programma con i dialoghi dell\'esercizio…');
+      const { checkProgram } = await import('./checker.js');
+      const { report } = await checkProgram(wasm, this.name);
+      const tally = showReport(this.#report, report);
+      this.#say(`Prova finita. ${tally}`);
+    });
   }
 
   // Runs the compiled program in a window of its own, in place of the one

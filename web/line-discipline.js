@@ -16,8 +16,9 @@ export class TypedAhead {
     return this.#blocks.length === 0;
   }
 
+  // Adds text, or bytes as they are.
   push(text) {
-    if (text !== '') this.#blocks.push(encoder.encode(text));
+    if (text.length > 0) this.#blocks.push(typeof text === 'string' ? encoder.encode(text) : text);
   }
 
   clear() {

@@ -1,9 +1,11 @@
 // The worker a student's program runs in (wasi-host.js), so that a program
 // that loops freezes nothing: the page ends it with terminate(). Messages
-// in: { start: { wasm, name } } (the program's bytes), then { input: text } for each text handed
-// on and { endInput } at the end of input. Messages out: { output: bytes },
+// in: { start: { wasm, name } } (the program's bytes, or its compiled
+// module), then { input: text } for each text handed on and { endInput } at
+// the end of input. Messages out: { output: bytes, stream: 1 or 2 },
 // gathered for a moment so that a program writing without end floods
-// nothing, and last { exit: status } or { trap: the WebAssembly error's
+// nothing; { waiting } when it waits for input, having read all it was
+// sent; and last { exit: status } or { trap: the WebAssembly error's
 // message }.
 import { TypedAhead } from './line-discipline.js';
 import { runStudentProgram } from './wasi-host.js';
@@ -19,6 +21,7 @@ const gathering = 16;
 const kept = 1 << 20;
 let unposted = [];
 let unpostedSize = 0;
+let unpostedStream = 1;
 let postedAt = 0;
 
 function post() {
@@ -32,11 +35,13 @@ function post() {
   unposted = [];
   unpostedSize = 0;
   postedAt = performance.now();
-  postMessage({ output }, [output.buffer]);
+  postMessage({ output, stream: unpostedStream }, [output.buffer]);
 }
 
 const io = {
-  write(bytes) {
+  write(bytes, stream) {
+    if (stream !== unpostedStream) post();
+    unpostedStream = stream;
     unposted.push(bytes.slice());
     unpostedSize += bytes.length;
     while (unpostedSize - unposted[0].length >= kept) unpostedSize -= unposted.shift().length;
@@ -46,6 +51,7 @@ const io = {
     if (!typed.empty) return typed.take(size);
     if (inputEnded) return new Uint8Array(0);
     post();
+    postMessage({ waiting: true });
     return new Promise((settle) => {
       wake = () => {
         wake = null;
@@ -57,7 +63,8 @@ const io = {
 
 async function start({ wasm, name }) {
   try {
-    const status = await runStudentProgram(await WebAssembly.compile(wasm), name, io);
+    const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
+    const status = await runStudentProgram(module, name, io);
     post();
     postMessage({ exit: status });
   } catch (error) {

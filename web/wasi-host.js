@@ -4,7 +4,7 @@
 // `io.read(size)` gives the next bytes typed (a Uint8Array, empty at the end
 // of input) or a promise of them, `io.write(bytes)` shows what the program
 // writes. There are no files, no environment, and the program's name is its
-// only argument.
+// only argument. `io.write(bytes, fd)` is told which stream, 1 or 2.
 //
 // A read that has to wait suspends the program: through JavaScript promise
 // integration (WebAssembly.Suspending) where the browser has it, and
@@ -27,23 +27,26 @@ export class Exit {
 
 export const promiseIntegration = () => typeof WebAssembly.Suspending === 'function';
 
-// The WASI imports of a program whose memory `memory()` gives; `read` is
-// the import that may wait, made by the caller for its way of suspending.
-function imports(name, memory, io, read) {
+// The WASI imports of a program run with the arguments `args` (its name
+// first), whose memory `memory()` gives; `read` is the import that may
+// wait, made by the caller for its way of suspending.
+export function wasiImports(args, memory, io, read) {
   const view = () => new DataView(memory().buffer);
   const bytes = (address, size) => new Uint8Array(memory().buffer, address, size);
-  const argument = new TextEncoder().encode(`${name}\0`);
+  const argument = new TextEncoder().encode(args.map((arg) => `${arg}\0`).join(''));
+  const starts = [];
+  for (let at = 0, index = 0; index < args.length; ++index, at = argument.indexOf(0, at) + 1) starts.push(at);
   const iovecs = (address, count) => Array.from({ length: count }, (_, index) => ({
     address: view().getUint32(address + index * 8, true), size: view().getUint32(address + index * 8 + 4, true),
   }));
   return {
     args_sizes_get: (count, size) => {
-      view().setUint32(count, 1, true);
+      view().setUint32(count, args.length, true);
       view().setUint32(size, argument.length, true);
       return success;
     },
     args_get: (pointers, buffer) => {
-      view().setUint32(pointers, buffer, true);
+      starts.forEach((start, index) => view().setUint32(pointers + index * 4, buffer + start, true));
       bytes(buffer, argument.length).set(argument);
       return success;
     },
@@ -66,7 +69,7 @@ function imports(name, memory, io, read) {
       if (fd !== 1 && fd !== 2) return badDescriptor;
       let total = 0;
       for (const { address, size } of iovecs(vectors, count)) {
-        io.write(bytes(address, size));
+        io.write(bytes(address, size), fd);
         total += size;
       }
       view().setUint32(written, total, true);
@@ -106,7 +109,7 @@ const deliver = (iovecs, view, bytes) => (got, fd, vectors, count, done) => {
 
 // Every import the module asks for: those above, and for any other call
 // "not supported".
-function complete(module, given) {
+export function complete(module, given) {
   const wasi = {};
   for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
     if (from !== 'wasi_snapshot_preview1' || kind !== 'function') continue;
@@ -131,7 +134,7 @@ async function runSuspending(module, name, io) {
       return answer(await io.read(iovecs(vectors, count)[0].size), fd, vectors, count, done);
     });
   };
-  const instance = await WebAssembly.instantiate(module, complete(module, imports(name, () => memory, io, read)));
+  const instance = await WebAssembly.instantiate(module, complete(module, wasiImports([name], () => memory, io, read)));
   memory = instance.exports.memory;
   try {
     await WebAssembly.promising(instance.exports._start)();
@@ -168,7 +171,7 @@ async function runAsyncified(module, name, io) {
       return success;
     };
   };
-  const instance = await WebAssembly.instantiate(module, complete(module, imports(name, () => exports.memory, io, read)));
+  const instance = await WebAssembly.instantiate(module, complete(module, wasiImports([name], () => exports.memory, io, read)));
   exports = instance.exports;
   // The save area is a page of its own, past the memory the program had at
   // its start; the C library's allocator takes the pages after it.
