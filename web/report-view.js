@@ -35,7 +35,9 @@ export function showReport(section, text) {
       const open = element('details', 'details');
       const summary = element('summary', '');
       summary.append(line);
-      open.append(summary, element('pre', 'lines', details.map((detail) => detail.replace(/^ {4}/, '')).join('\n')));
+      const lines = element('pre', 'lines', details.map((detail) => detail.replace(/^ {4}/, '')).join('\n'));
+      lines.tabIndex = 0;  // it may scroll sideways, by keys too
+      open.append(summary, lines);
       open.open = !passed && !opened;
       opened ||= open.open;
       item.append(open);

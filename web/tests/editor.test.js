@@ -79,21 +79,25 @@ async function write(editor, source) {
   await page.keyboard.insertText(source);
 }
 
-// Compiles, agreeing to the download if asked; returns the milliseconds
-// from the click to the compiler's last word.
-async function compile(editor) {
+// Clicks `action` in the editor and waits for its last word, `done` (a
+// pattern of the status's start), agreeing to the compiler's download if
+// asked; returns the milliseconds from the click.
+async function act(editor, action, done) {
   const started = Date.now();
-  await editor.getByRole('button', { name: 'Compila ed esegui' }).click();
+  await editor.getByRole('button', { name: action }).click();
   const status = editor.locator('.status');
-  await page.waitForFunction((element) => /^(Compilato|Non compila|Per compilare)/.test(element.textContent),
-    await status.elementHandle(), { timeout: 120000 });
+  const handle = await status.elementHandle();
+  const said = (pattern) => page.waitForFunction(([element, words]) => new RegExp(words).test(element.textContent),
+    [handle, pattern.source], { timeout: 120000 });
+  await said(new RegExp(`^(${done.source}|Per compilare)`));
   if ((await status.textContent()).startsWith('Per compilare')) {
     await editor.getByRole('button', { name: 'Scarica il compilatore' }).click();
-    await page.waitForFunction((element) => /^(Compilato|Non compila)/.test(element.textContent),
-      await status.elementHandle(), { timeout: 120000 });
+    await said(new RegExp(`^(${done.source})`));
   }
   return Date.now() - started;
 }
+
+const compile = (editor) => act(editor, 'Compila ed esegui', /Compilato|Non compila/);
 
 async function shown(pane, text) {
   const screen = await pane.locator('.text').elementHandle();
@@ -231,7 +235,7 @@ async function guess(pane) {
 test('a guessing game seeded by the clock is played to the end, its prompts on screen before each read', async () => {
   await page.goto(site.url);
   const editor = await openEditor('hiddenpick');
-  await write(editor, readFileSync(join(fixtures, 'hiddenpick.c'), 'utf8'));
+  await write(editor, readFileSync(join(fixtures, 'guess.c'), 'utf8'));
   await compile(editor);
   const pane = windowOf('hiddenpick');
   await guess(pane);
@@ -272,7 +276,7 @@ test('without promise integration a program waits in its reads through asyncify'
   assert.match(await finished(pane), /C'è 1 ordine non evaso per un totale di 11 pezzi$/);
 });
 
-test('on a phone the editor takes the screen, with its diagnostic under the code', async () => {
+test('on a phone the editor takes the screen, with its diagnostic and its report under the code', async () => {
   const browser = await launch();
   try {
     const phone = await openPage(browser, { viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
@@ -287,6 +291,11 @@ test('on a phone the editor takes the screen, with its diagnostic under the code
     await page.screenshot({ path: join(artefactsDir, 'editor-diagnostic-phone.png') });
     const box = await editor.boundingBox();
     assert.ok(box.width >= 350, `the editor is ${box.width} pixels wide`);
+
+    await write(editor, '#include <stdio.h>\n\nint main(void)\n{\n    printf("introduci 3 misure A,B e C di un parallelepipedo potenziale\\n");\n}\n');
+    await check(editor);
+    await editor.locator('.report details[open]').scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(artefactsDir, 'report-failing-phone.png') });
   } finally {
     await browser.close();
     page = watch(await student.newPage());
@@ -331,4 +340,69 @@ test('a new build of the site keeps the compiler fetched by the old one, unless 
     await built.close();
     rmSync(copy, { recursive: true });
   }
+});
+
+// Checks the program in the editor with the exercise's dialogues; returns
+// the milliseconds from the click to the report.
+const check = (editor) => act(editor, 'Prova con i dialoghi', /Prova finita|Non compila/);
+
+const stockorderWith = (from, to) => readFileSync(join(fixtures, 'stockorder.c'), 'utf8').replace(from, to);
+
+test('Prova con i dialoghi: a right stockorder passes every case, as quaderno-check says', async (context) => {
+  await page.goto(site.url);
+  const editor = await openEditor('stockorder');
+  await write(editor, readFileSync(join(fixtures, 'stockorder.c'), 'utf8'));
+  await compile(editor);
+  const time = await check(editor);
+  context.diagnostic(`checked, compile included: ${time} ms`);
+  const report = editor.locator('.report');
+  assert.equal(await report.locator('.heading').textContent(), 'quaderno-check: esercizio stockorder, programma stockorder.c');
+  assert.equal(await report.locator('li.failed').count(), 0);
+  assert.equal(await report.locator('li.passed').count(), 10);
+  assert.match(await report.locator('.tally').textContent(), /^tutti i 10 casi superati/);
+  assert.equal(await report.locator('.allowed').textContent(), 'accettate: lettere accentate in UTF-8');
+});
+
+test('a missing blank fails every case with its verdict, the first open with the lines expected and received, the others named under it', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor('stockorder');
+  await write(editor, stockorderWith('magazzino \\n");\n    scanf', 'magazzino\\n");\n    scanf'));
+  await check(editor);
+  // The cases with the same fault are grouped under the first.
+  const report = editor.locator('.report');
+  assert.equal(await report.locator('li.failed').count(), 1);
+  const opened = report.locator('details[open]');
+  assert.equal(await opened.count(), 1);
+  assert.match(await opened.locator('summary').textContent(), /^✗ richiesta_minore_della_scorta \(non superato\)$/);
+  const lines = await opened.locator('.lines').textContent();
+  assert.match(lines, /atteso {3}1 │ Inserire la qantità di pezzi presenti in magazzino·↵\n {2}ricevuto 1 │ Inserire la qantità di pezzi presenti in magazzino↵/);
+  assert.match(lines, /⇒ manca uno spazio alla fine della riga 1/);
+  assert.match(lines, /stesso errore anche in: richiesta_uguale_alla_scorta, /);
+  assert.match(await editor.locator('.status').textContent(), /^Prova finita\. nessun caso superato su 10/);
+  assert.deepEqual(await axeViolations(), [], 'axe-core, with a report');
+  await editor.locator('.report').scrollIntoViewIfNeeded();
+  await page.screenshot({ path: join(artefactsDir, 'report-failing-laptop.png') });
+});
+
+test('a program that loops is ended by the check\'s time limit, and said to loop', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor('stockorder');
+  // It loops only when it refuses the order: three cases of ten.
+  await write(editor, stockorderWith('} else {\n', '} else {\n        for (volatile int spin = 0;; ++spin) {}\n'));
+  await check(editor);
+  const report = editor.locator('.report');
+  assert.match(await report.locator('.tally').textContent(), /^7 casi su 10 superati/);
+  const lines = await report.locator('details[open] .lines').textContent();
+  assert.match(lines, /⇒ il programma non è terminato entro 2 secondi: forse un ciclo infinito/);
+  assert.match(lines, /stesso errore anche in: (\w+, )\w+$/m);
+});
+
+test('hiddenpick seeded by the clock is played by the checker to the end', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor('hiddenpick');
+  await write(editor, readFileSync(join(fixtures, 'hiddenpick.c'), 'utf8'));
+  await check(editor);
+  const report = editor.locator('.report');
+  assert.equal(await report.locator('li.failed').count(), 0, await report.textContent());
+  assert.ok(await report.locator('li.passed').count() > 0);
 });
