@@ -7,9 +7,12 @@
 // wait for a click's answer while compiling; then in a fresh page of the same
 // profile, the time for the compiler to be ready from the cache; and the
 // most memory the browser's page process held (the page and its workers,
-// the compiler's among them).
+// the compiler's among them); last, the time to check a right stockorder
+// and a right hiddenpick (web/tests/fixtures) with their dialogues, from
+// the compiled program to the report, and the longest wait for a click's
+// answer meanwhile.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchProfile, missingTools, serve } from './tests/browser.js';
@@ -70,13 +73,14 @@ function rendererPeak() {
 }
 
 // Watches the editor's status and the page's clicks from now on.
-const watchPage = (page) => page.evaluate(() => {
-  const status = document.querySelector('.editor .status');
+const watchPage = (page, name) => page.evaluate((exercise) => {
+  const status = [...document.querySelectorAll('.editor')]
+    .find((editor) => editor.querySelector('h3').textContent.startsWith(`${exercise}.c,`)).querySelector('.status');
   window.bench = { said: [], delays: [] };
   new MutationObserver(() => window.bench.said.push([status.textContent, performance.now()]))
     .observe(status, { childList: true, characterData: true, subtree: true });
   document.addEventListener('click', (event) => window.bench.delays.push(performance.now() - event.timeStamp));
-});
+}, name);
 
 // The time from the last status starting with `from` to the first after it
 // starting with `to`.
@@ -85,23 +89,35 @@ function between(said, from, to) {
   return said.slice(start).find(([text]) => text.startsWith(to))[1] - said[start][1];
 }
 
-async function openEditor(page) {
-  await page.getByRole('button', { name: 'Scrivi in C la tua versione di evenodd' }).click();
-  await page.locator('.editor .cm-content').click();
+async function openEditor(page, name = 'evenodd', source = program) {
+  await page.getByRole('button', { name: `Scrivi in C la tua versione di ${name}` }).click();
+  await page.locator(`.editor:has(h3:text("${name}.c,")) .cm-content`).click();
   await page.keyboard.press('Control+A');
-  await page.keyboard.insertText(program);
-  await watchPage(page);
+  await page.keyboard.insertText(source);
+  await watchPage(page, name);
 }
 
 // Clicks the page every 25 ms until the status starts with `end`.
 async function clickUntil(page, end) {
-  while (!(await page.locator('.editor .status').textContent()).startsWith(end)) {
+  while (!(await page.locator('.editor .status').first().textContent()).startsWith(end)) {
     await page.mouse.click(5, 400);
     await new Promise((done) => { setTimeout(done, 25); });
   }
 }
 
 const compileButton = (page) => page.getByRole('button', { name: 'Compila ed esegui' });
+
+// Checks a fixture with its exercise's dialogues in a fresh editor: the
+// milliseconds from the compiled program to the report, and the slowest
+// answer to a click meanwhile.
+async function check(page, name) {
+  await page.locator('.editor .close').click();
+  await openEditor(page, name, readFileSync(new URL(`tests/fixtures/${name}.c`, import.meta.url), 'utf8'));
+  await page.getByRole('button', { name: 'Prova con i dialoghi' }).click();
+  await clickUntil(page, 'Prova finita');
+  const { said, delays } = await page.evaluate(() => window.bench);
+  return [between(said, 'Compilato', 'Prova finita'), Math.max(...delays)];
+}
 
 const site = await serve();
 const profile = mkdtempSync(join(tmpdir(), 'quaderno-bench-'));
@@ -137,6 +153,8 @@ try {
   await clickUntil(fresh, 'Compilato');
   const cached = await fresh.evaluate(() => window.bench.said);
 
+  const [stockorder, stockorderClick] = await check(fresh, 'stockorder');
+  const [hiddenpick, hiddenpickClick] = await check(fresh, 'hiddenpick');
   const rows = [
     ['the compiler sent (brotli)', `${(sent / 1e6).toFixed(1)} MB`],
     ['from the click that agrees to the download to the compiler ready', `${between(download, 'Scarico', 'Compilo').toFixed(0)} ms`],
@@ -146,6 +164,9 @@ try {
     ['later compiles (median of 5)', `${later.sort((a, b) => a - b)[2].toFixed(0)} ms`],
     ['slowest answer to a click while fetching and compiling', `${Math.max(...delays).toFixed(0)} ms (${delays.length} clicks)`],
     ['peak memory of the page\'s process', `${rendererPeak().toFixed(0)} MB`],
+    ['checking a right stockorder, every case', `${stockorder.toFixed(0)} ms`],
+    ['checking a right hiddenpick, its games', `${hiddenpick.toFixed(0)} ms`],
+    ['slowest answer to a click while checking', `${Math.max(stockorderClick, hiddenpickClick).toFixed(0)} ms`],
   ];
   for (const [what, figure] of rows) console.log(`${what.padEnd(66)} ${figure}`);
 } finally {
