@@ -11,6 +11,7 @@ export class WorkerSession {
   #outputSize = 0;
   #errors = '';        // the start of what it wrote to standard error
   #waiting = false;    // it waits for input, having read all it was sent
+  #sent = 0;           // the inputs and ends of input sent
   #ending = null;      // how it ended: { code } or { trap }
   #changed = null;     // settles when any of the above changes
 
@@ -25,7 +26,8 @@ export class WorkerSession {
         this.#output.push(data.output);
         this.#outputSize += data.output.length;
       }
-      if (data.waiting) this.#waiting = true;
+      // A wait from before the last input reached the program is no wait.
+      if (data.waiting === this.#sent) this.#waiting = true;
       if (data.exit !== undefined) this.#ending = { code: data.exit };
       if (data.trap !== undefined) this.#ending = { trap: data.trap };
       this.#changed?.();
@@ -45,6 +47,7 @@ export class WorkerSession {
 
   endInput() {
     this.#waiting = false;
+    ++this.#sent;
     this.#worker.postMessage({ endInput: true });
   }
 
@@ -84,6 +87,7 @@ export class WorkerSession {
 
   #input(text) {
     this.#waiting = false;
+    ++this.#sent;
     this.#worker.postMessage({ input: text });
   }
 

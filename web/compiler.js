@@ -47,8 +47,9 @@ export class Compiler {
         if (data.progress) this.#onProgress(data.progress.done, data.progress.total);
         if (data.ready) ready();
         if (data.compiled) this.#pending?.settle(data.compiled);
-        if (data.failed) (this.#pending ?? { fail })?.fail(new Error(data.failed));
-        if (data.ready || data.compiled || data.failed) this.#pending = null;
+        // A failure is the compile's under way, or else the loading's.
+        if (data.failed) (this.#pending?.fail ?? fail)(new Error(data.failed));
+        if (data.compiled || data.failed) this.#pending = null;
       };
       this.#worker.onerror = (event) => fail(new Error(event.message || 'the compiler did not start'));
     });

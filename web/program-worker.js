@@ -4,14 +4,15 @@
 // module), then { input: text } for each text handed on and { endInput } at
 // the end of input. Messages out: { output: bytes, stream: 1 or 2 },
 // gathered for a moment so that a program writing without end floods
-// nothing; { waiting } when it waits for input, having read all it was
-// sent; and last { exit: status } or { trap: the WebAssembly error's
+// nothing; { waiting: the count of inputs and ends of input received } when
+// it waits for input, having read all it was sent; and last { exit: status } or { trap: the WebAssembly error's
 // message }.
 import { TypedAhead } from './line-discipline.js';
 import { runStudentProgram } from './wasi-host.js';
 
 const typed = new TypedAhead();
 let inputEnded = false;
+let received = 0;  // the inputs and ends of input received, which { waiting } counts
 let wake = null;  // settles a read waiting for input
 
 // What the program writes, posted at most every `gathering` milliseconds;
@@ -51,7 +52,7 @@ const io = {
     if (!typed.empty) return typed.take(size);
     if (inputEnded) return new Uint8Array(0);
     post();
-    postMessage({ waiting: true });
+    postMessage({ waiting: received });
     return new Promise((settle) => {
       wake = () => {
         wake = null;
@@ -78,5 +79,6 @@ self.onmessage = ({ data }) => {
   if (data.start) start(data.start);
   if (data.input !== undefined) typed.push(data.input);
   if (data.endInput) inputEnded = true;
+  if (data.input !== undefined || data.endInput) ++received;
   wake?.();
 };
