@@ -133,8 +133,11 @@ test('a right stockorder opened from a .c file compiles after the download is an
   await editor.getByRole('button', { name: 'Compila ed esegui' }).click();
   await editor.locator('.status', { hasText: /scarica una volta sola il compilatore C: circa 1\d,\d MB/ }).waitFor();
   assert.deepEqual(await axeViolations(), [], 'axe-core, the download announced');
-  const time = await compile(editor);
-  context.diagnostic(`first compile, download included: ${time} ms`);
+  const started = Date.now();
+  await editor.getByRole('button', { name: 'Scarica il compilatore' }).click();
+  assert.deepEqual(await axeViolations(), [], 'axe-core, while fetching and compiling');
+  await editor.locator('.status', { hasText: /^Compilato/ }).waitFor({ timeout: 120000 });
+  context.diagnostic(`first compile, download included: ${Date.now() - started} ms`);
   assert.match(await editor.locator('.status').textContent(), /^Compilato/);
 
   const pane = windowOf('stockorder');
