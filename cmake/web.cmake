@@ -70,8 +70,10 @@ gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
 find_program(WEB_CHROMIUM chromium)
 foreach(suite IN ITEMS page classroom editor)
   add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
+  # One Chromium at a time: their time budgets assume the machine is theirs.
   set_tests_properties(browser.${suite} PROPERTIES
     LABELS browser
+    RESOURCE_LOCK chromium
     SKIP_RETURN_CODE 77
     TIMEOUT 300
     ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts")

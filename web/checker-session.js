@@ -1,9 +1,9 @@
 // A student's program as the checker talks to it, in the page: the session
-// of check/core/session.hpp (send a line, type keys, read a turn, end the
-// input, press a key, finish) over a worker running the program
-// (program-worker.js). A turn ends when the program waits for input, ends,
-// runs out of time or writes too much; a program out of time is ended with
-// terminate().
+// of check/core/session.hpp (type a line or keys, read a turn, end the
+// input, finish) over a worker running the program (program-worker.js); the
+// checker's adapter presses no keys, the input being no console. A turn
+// ends when the program waits for input, ends, runs out of time or writes
+// too much; a program out of time is ended with terminate().
 
 export class WorkerSession {
   #worker;
@@ -51,11 +51,6 @@ export class WorkerSession {
     this.#worker.postMessage({ endInput: true });
   }
 
-  // The program's input is no console: a key pressed reaches nothing.
-  pressKey() {
-    return false;
-  }
-
   // What the program writes until it waits for input, ends, `until` (a
   // performance.now() time) passes or the output limit is reached:
   // { text (bytes), end: 'waiting', 'ended', 'timed_out' or 'full', busy }.
@@ -74,13 +69,12 @@ export class WorkerSession {
   async finish(until) {
     while (!this.#ending && performance.now() < until) await this.#change(until);
     this.#worker.terminate();
-    const ending = this.#ending ?? { code: 0, stopped: true };
+    const ending = this.#ending ?? { code: 0 };
     return {
       crashed: ending.trap !== undefined,
       trap: ending.trap,
       code: ending.code ?? 0,
       outOfMemory: /out of memory|allocat/i.test(ending.trap ?? ''),
-      stopped: Boolean(ending.stopped),
       errors: this.#errors,
     };
   }

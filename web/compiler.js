@@ -17,7 +17,7 @@ export class Compiler {
   async size() {
     const { files, version } = await (await fetch(new URL('compiler/compiler.json', document.baseURI))).json();
     const sum = (key) => files.reduce((total, file) => total + file[key], 0);
-    return { br: sum('br'), gzip: sum('gzip'), plain: sum('plain'), kept: localStorage.getItem(downloadedKey) === version, version };
+    return { br: sum('br'), plain: sum('plain'), kept: localStorage.getItem(downloadedKey) === version, version };
   }
 
   // An editor opens or closes: the compiler lives while one is open.
