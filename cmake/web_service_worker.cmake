@@ -2,7 +2,8 @@
 # list of the site's files and, as the name of its cache, a hash of them, so
 # that each build of a different site has a cache of its own.
 #   SITE      the site's folder
-#   FILES           the files it caches, relative to SITE
+#   FILES           the files it caches on the first visit, relative to SITE
+#   USED_FILES      the files it caches once they are fetched
 #   COMPILER_FILES  the files that name the compiler's, whose hash names the
 #                   compiler's cache
 #   TEMPLATE        web/service-worker.js
@@ -20,11 +21,16 @@ function(hash_of files out)
   set(${out} ${short} PARENT_SCOPE)
 endfunction()
 
-hash_of("${FILES}" SITE_HASH)
+hash_of("${FILES};${USED_FILES}" SITE_HASH)
 hash_of("${COMPILER_FILES}" COMPILER_HASH)
 set(quoted "")
 foreach(file IN LISTS FILES)
   list(APPEND quoted "'${file}'")
 endforeach()
 list(JOIN quoted ", " SITE_FILES)
+set(quoted "")
+foreach(file IN LISTS USED_FILES)
+  list(APPEND quoted "'${file}'")
+endforeach()
+list(JOIN quoted ", " USED_FILES)
 configure_file(${TEMPLATE} ${SITE}/service-worker.js @ONLY)

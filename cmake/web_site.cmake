@@ -11,8 +11,10 @@ find_program(NODE node REQUIRED)
 set(site ${PROJECT_BINARY_DIR}/site)
 set(web ${PROJECT_SOURCE_DIR}/web)
 set(page_files index.html page.css favicon.svg manifest.webmanifest
-  page.js host.js programs.js window.js screen.js line-discipline.js announcer.js touch.js
-  editor.js diagnostics.js compiler.js student-program.js program-worker.js wasi-host.js traps.js
+  page.js host.js programs.js window.js screen.js line-discipline.js announcer.js touch.js)
+# What a student's own program needs, from the editor to the checker's
+# report: fetched when first used, not with the page.
+set(student_files editor.js diagnostics.js compiler.js student-program.js program-worker.js wasi-host.js traps.js
   checker.js checker-session.js report-view.js)
 
 set(modules ${web}/node_modules)
@@ -45,11 +47,16 @@ foreach(name IN LISTS programs)
   list(APPEND site_files ${site}/bin/${name}.wasm)
 endforeach()
 
-foreach(file IN LISTS page_files)
+set(student_site_files)
+foreach(file IN LISTS page_files student_files)
   add_custom_command(OUTPUT ${site}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${web}/${file} ${site}/${file}
     DEPENDS ${web}/${file})
-  list(APPEND site_files ${site}/${file})
+  if(file IN_LIST page_files)
+    list(APPEND site_files ${site}/${file})
+  else()
+    list(APPEND student_site_files ${site}/${file})
+  endif()
 endforeach()
 
 # The checker of a student's program: quaderno-check's core over sessions
@@ -63,20 +70,20 @@ add_custom_command(OUTPUT ${site}/checker.wasm
           -Oz --strip-debug --strip-producers --strip-target-features
   DEPENDS checker
   COMMENT "Making checker.wasm suspendable")
-list(APPEND site_files ${site}/checker.wasm)
+list(APPEND student_site_files ${site}/checker.wasm)
 
 # The editor: CodeMirror's parts that web/codemirror.js names, in one module.
 add_custom_command(OUTPUT ${site}/codemirror.js
   COMMAND ${esbuild} ${web}/codemirror.js --outfile=${site}/codemirror.js
   DEPENDS ${web}/codemirror.js ${lock}
   COMMENT "Bundling the editor")
-list(APPEND site_files ${site}/codemirror.js)
+list(APPEND student_site_files ${site}/codemirror.js)
 
 add_custom_command(OUTPUT ${site}/licenses.txt
   COMMAND ${NODE} ${web}/tools/licenses.js ${site}/licenses.txt
   DEPENDS ${web}/tools/licenses.js ${lock} ${web}/licenses/LLVM.txt ${web}/licenses/wasi-libc.txt
   COMMENT "Writing the licences")
-list(APPEND site_files ${site}/licenses.txt)
+list(APPEND student_site_files ${site}/licenses.txt)
 
 # The C compiler, fetched only when a student first compiles, so not among
 # the files the service worker fetches on a first visit: its worker, with
@@ -93,16 +100,19 @@ add_custom_command(OUTPUT ${compiler}/compiler.json
   COMMENT "Trimming the C compiler's files to C and compressing them (brotli takes a few minutes)")
 set(compiler_files compiler/compiler-worker.js compiler/compiler.json)
 
-# The service worker caches every file above on the first visit, under a
-# name that changes with any of them, and the compiler's once it is fetched,
-# under a name that changes with the compiler alone.
+# The service worker caches the page's files on the first visit and a
+# student's once they are used, under a name that changes with any of them,
+# and the compiler's once it is fetched, under a name that changes with the
+# compiler alone.
 list(TRANSFORM site_files REPLACE "^${site}/" "" OUTPUT_VARIABLE cached_files)
+list(TRANSFORM student_site_files REPLACE "^${site}/" "" OUTPUT_VARIABLE used_files)
 add_custom_command(OUTPUT ${site}/service-worker.js
-  COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=${cached_files}" "-DCOMPILER_FILES=${compiler_files}"
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=${cached_files}" "-DUSED_FILES=${used_files}"
+          "-DCOMPILER_FILES=${compiler_files}"
           -DTEMPLATE=${web}/service-worker.js -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
-  DEPENDS ${site_files} ${compiler}/compiler-worker.js ${compiler}/compiler.json ${web}/service-worker.js
+  DEPENDS ${site_files} ${student_site_files} ${compiler}/compiler-worker.js ${compiler}/compiler.json ${web}/service-worker.js
           ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
   COMMENT "Writing the service worker"
   VERBATIM)
 
-add_custom_target(site ALL DEPENDS ${site_files} ${site}/service-worker.js)
+add_custom_target(site ALL DEPENDS ${site_files} ${student_site_files} ${site}/service-worker.js)

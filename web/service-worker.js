@@ -13,6 +13,10 @@
 const cacheName = 'quaderno-@SITE_HASH@';
 const compilerCacheName = 'quaderno-compiler-@COMPILER_HASH@';
 const siteFiles = ['./', @SITE_FILES@];
+// A student's own program's files, from the editor to the checker, kept in
+// the same cache once used, so that the first visit fetches no more than the
+// exercises need.
+const usedFiles = new Set([@USED_FILES@].map((file) => new URL(file, self.registration.scope).href));
 const compilerFolder = new URL('compiler/', self.registration.scope).href;
 
 self.addEventListener('install', (event) => {
@@ -28,13 +32,14 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// A compiler's file from its cache, or from the site, then kept.
-async function compilerFile(request) {
-  const cache = await caches.open(compilerCacheName);
+// A file from the cache named `name`, or from the site, then kept there if
+// `keep`.
+async function cached(request, name, keep) {
+  const cache = await caches.open(name);
   const kept = await cache.match(request, { ignoreSearch: true });
   if (kept) return kept;
   const fetched = await fetch(request);
-  if (fetched.ok) await cache.put(request, fetched.clone());
+  if (keep && fetched.ok) await cache.put(request, fetched.clone());
   return fetched;
 }
 
@@ -42,11 +47,7 @@ async function compilerFile(request) {
 // reaches the worker, and a query is ignored.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  if (event.request.url.startsWith(compilerFolder)) {
-    event.respondWith(compilerFile(event.request));
-    return;
-  }
-  event.respondWith(caches.open(cacheName)
-    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
-    .then((kept) => kept ?? fetch(event.request)));
+  const { url } = event.request;
+  if (url.startsWith(compilerFolder)) event.respondWith(cached(event.request, compilerCacheName, true));
+  else event.respondWith(cached(event.request, cacheName, usedFiles.has(url.split(/[?#]/)[0])));
 });
