@@ -91,9 +91,11 @@ std::vector<outcome> probes(const std::string& habit, const std::string& script,
         if (line == "session" && !out.back().printed.empty()) out.emplace_back();
         out.back().printed += line + "\n";
         if (line.starts_with("tells ")) out.back().tells = line == "tells 1";
-        if (line.starts_with("turn "))
+        if (line.starts_with("turn ")) {
+            const std::string ms = field(line, "ms");
             out.back().turns.push_back({line.substr(5, line.find(' ', 5) - 5), field(line, "busy") == "1",
-                                        std::stol("0" + field(line, "ms")), field(line, "text")});
+                                        ms.empty() ? 0L : std::stol(ms), field(line, "text")});
+        }
         if (line.starts_with("key ")) out.back().keys.push_back(line.substr(4));
         if (line.starts_with("ending ")) out.back().ending = line.substr(7);
     }
