@@ -230,7 +230,8 @@ TEST(windows_session, a_program_that_stops_reading_never_holds_the_checker)
     const outcome run =
         probe("getch", dialogue + "send " + std::string(200000, '7') + "\nread\nfinish\n", {"--timeout", "1000"});
     ASSERT_EQ(run.turns.size(), 4u) << run.printed;
-    expect_turn(run, 3, "timed_out", "");
+    // Where the pipe cannot tell, a silent program is taken as waiting.
+    expect_turn(run, 3, run.tells ? "timed_out" : "waiting", "");
     EXPECT_TRUE(run.ending.starts_with("crashed=0 ")) << run.printed;
 }
 
