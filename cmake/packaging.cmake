@@ -105,7 +105,8 @@ add_test(NAME install.reproducible
           deb ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/deb "${quaderno_programs}"
           -G ${CMAKE_GENERATOR} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_CXX_STANDARD=20
           -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
-set_tests_properties(install.reproducible PROPERTIES LABELS install)
+# Two whole builds of the package: more than the usual two minutes on a busy machine.
+set_tests_properties(install.reproducible PROPERTIES LABELS install TIMEOUT 600)
 
 if(LINTIAN_PROGRAM)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE quaderno_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)

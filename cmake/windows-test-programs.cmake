@@ -47,4 +47,6 @@ endforeach()
 add_executable(longside_pause_system check/tests/fixtures/longside.c)
 target_compile_definitions(longside_pause_system PRIVATE PAUSE_SYSTEM)
 target_compile_options(longside_pause_system PRIVATE -O0 -w)
+# It stands alone, as a student's program built by Dev-C++ does.
+target_link_options(longside_pause_system PRIVATE -static)
 set_target_properties(longside_pause_system PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)

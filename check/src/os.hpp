@@ -23,7 +23,7 @@ struct session_options {
     bool console = false;
     std::size_t output_limit = std::size_t{1} << 20;
     std::size_t memory_limit = std::size_t{256} << 20;  // 0: none
-    std::size_t errors_limit = 4096;  // the start of standard error that is kept
+    std::size_t errors_limit = 4096;                    // the start of standard error that is kept
 };
 
 // Starts command[0], looked up on PATH when it holds no slash as a shell

@@ -91,9 +91,11 @@ std::vector<outcome> probes(const std::string& habit, const std::string& script,
         if (line == "session" && !out.back().printed.empty()) out.emplace_back();
         out.back().printed += line + "\n";
         if (line.starts_with("tells ")) out.back().tells = line == "tells 1";
-        if (line.starts_with("turn "))
+        if (line.starts_with("turn ")) {
+            const std::string ms = field(line, "ms");
             out.back().turns.push_back({line.substr(5, line.find(' ', 5) - 5), field(line, "busy") == "1",
-                                        std::stol("0" + field(line, "ms")), field(line, "text")});
+                                        ms.empty() ? 0L : std::stol(ms), field(line, "text")});
+        }
         if (line.starts_with("key ")) out.back().keys.push_back(line.substr(4));
         if (line.starts_with("ending ")) out.back().ending = line.substr(7);
     }
@@ -228,7 +230,8 @@ TEST(windows_session, a_program_that_stops_reading_never_holds_the_checker)
     const outcome run =
         probe("getch", dialogue + "send " + std::string(200000, '7') + "\nread\nfinish\n", {"--timeout", "1000"});
     ASSERT_EQ(run.turns.size(), 4u) << run.printed;
-    expect_turn(run, 3, "timed_out", "");
+    // Where the pipe cannot tell, a silent program is taken as waiting.
+    expect_turn(run, 3, run.tells ? "timed_out" : "waiting", "");
     EXPECT_TRUE(run.ending.starts_with("crashed=0 ")) << run.printed;
 }
 
