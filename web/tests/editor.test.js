@@ -124,7 +124,10 @@ const asks = ['Inserire la qantità di pezzi presenti in magazzino \n', 'Inserir
 const fulfilled = 'L\'ordine è stato evaso con successo! \nNel magazzino sono rimasti 6 pezzi \nTutti gli ordini sono stati evasi.';
 
 test('a right stockorder opened from a .c file compiles after the download is announced, and runs in its window with typed input', async (context) => {
+  const fetched = [];
+  page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
   await page.goto(site.url);
+  assert.deepEqual(fetched.filter((path) => /codemirror|compiler|checker/.test(path)), [], 'the page fetched the editor');
   const editor = await openEditor('stockorder');
   assert.match(await editor.locator('.cm-content').textContent(), /#include <stdio\.h>.*int main\(void\)/);
   await editor.locator('input[type=file]').setInputFiles(join(fixtures, 'stockorder.c'));
@@ -132,6 +135,8 @@ test('a right stockorder opened from a .c file compiles after the download is an
 
   await editor.getByRole('button', { name: 'Compila ed esegui' }).click();
   await editor.locator('.status', { hasText: /scarica una volta sola il compilatore C: circa 1\d,\d MB/ }).waitFor();
+  assert.deepEqual(fetched.filter((path) => path.startsWith('/compiler/')), ['/compiler/compiler.json'],
+    'the compiler was fetched before the student agreed');
   assert.deepEqual(await axeViolations(), [], 'axe-core, the download announced');
   const started = Date.now();
   await editor.getByRole('button', { name: 'Scarica il compilatore' }).click();
@@ -151,6 +156,14 @@ test('a right stockorder opened from a .c file compiles after the download is an
   const later = await compile(editor);
   context.diagnostic(`a later compile: ${later} ms`);
   assert.deepEqual(await axeViolations(), [], 'axe-core, a program run');
+
+  // With no editor open, the compiler's worker and its memory are let go.
+  const compilerWorker = page.workers().find((worker) => worker.url().endsWith('/compiler/compiler-worker.js'));
+  assert.ok(compilerWorker, 'no compiler worker');
+  const ended = new Promise((done) => { compilerWorker.on('close', () => done(true)); });
+  await editor.getByRole('button', { name: 'Chiudi l\'editor di stockorder' }).click();
+  const late = new Promise((done) => { setTimeout(() => done(false), 5000).unref(); });
+  assert.equal(await Promise.race([ended, late]), true, 'the compiler\'s worker outlived the last editor');
 });
 
 test('a reload keeps the source, and a syntax error shows under the code at its line, in Italian too, and takes the cursor there', async () => {
