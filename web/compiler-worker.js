@@ -75,6 +75,11 @@ async function load() {
 const flags = ['--target=wasm32-wasip1', '-std=c17', '-O1', '-Wall', '-Werror=format', '-fno-color-diagnostics',
   '-Wl,--stack-first,-z,stack-size=1048576,--max-memory=268435456'];
 
+// Schools teach `void main`, which the compilers of Dev-C++ and Code::Blocks
+// take with a warning and clang refuses: it is compiled as `int main`, the
+// same number of letters, so that every diagnostic keeps its line and column.
+const asIntMain = (source) => source.replace(/\bvoid(?=\s+main\s*\()/g, 'int ');
+
 function compile({ name, source, suspendable }) {
   const file = `${name}.c`;
   let output = '';
@@ -83,7 +88,7 @@ function compile({ name, source, suspendable }) {
   let wasm = null;
   try {
     const files = clang.commands.clang([...flags, file, 'unbuffered.c', '-o', 'program.wasm'],
-      { [file]: source, 'unbuffered.c': unbuffered }, { stdout: written, stderr: written, synchronously: true, decodeASCII: false });
+      { [file]: asIntMain(source), 'unbuffered.c': unbuffered }, { stdout: written, stderr: written, synchronously: true, decodeASCII: false });
     wasm = files['program.wasm'];
   } catch (error) {
     if (!(error instanceof clang.Exit)) throw error;

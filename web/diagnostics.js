@@ -27,7 +27,6 @@ const explanations = [
     : `La funzione «${name}» non è dichiarata: scrivila, o scrivi il suo prototipo, prima del punto in cui la usi, e controlla come l'hai scritta.`)],
   [/^format specifies type '([^']+) \*' but the argument has type '\1'/, () => 'A scanf va dato l\'indirizzo della variabile: scrivi & davanti al suo nome (per esempio &numero).'],
   [/^format specifies type '([^']+)' but the argument has type/, (type) => `Il formato non corrisponde all'argomento (qui si aspetta ${type}): per un int usa %d; per un double %lf in scanf e %f in printf.`],
-  [/^'main' must return 'int'/, () => 'main deve restituire un int: scrivi int main(void) e, alla fine, return 0;'],
   [/^expected '\}'/, () => 'Manca una graffa chiusa «}»: ogni «{» ne vuole una.'],
   [/^more '%' conversions than data arguments/, () => 'Nel formato ci sono più segnaposto con % che argomenti dopo di esso.'],
   [/^data argument not used by format string/, () => 'Dopo il formato ci sono più argomenti che segnaposto con %.'],

@@ -14,8 +14,9 @@ namespace check {
 // Writes the report: the program named first, a line per case that passed,
 // the first case of each fault in full (the rest of its cases named on one
 // line), the tally and the allowances that were needed. `colour` adds
-// terminal colours; `verbose` shows every case in full.
-void write_report(std::ostream& out, const program_result& result, bool colour, bool verbose);
+// terminal colours; `verbose` shows every case in full; `command_line` names
+// the command line's option that runs the cases left out (the page has none).
+void write_report(std::ostream& out, const program_result& result, bool colour, bool verbose, bool command_line = true);
 
 // Writes the results as JUnit XML.
 void write_junit(std::ostream& out, const program_result& result);

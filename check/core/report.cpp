@@ -153,7 +153,7 @@ std::vector<fault_group> group_faults(const std::vector<case_result>& results)
 
 void write_details(std::ostream& out, const case_result& r, bool colour) { write_case(out, r, painter{colour}); }
 
-void write_report(std::ostream& out, const program_result& result, bool colour, bool verbose)
+void write_report(std::ostream& out, const program_result& result, bool colour, bool verbose, bool command_line)
 {
     const painter paint{colour};
     out << "quaderno-check: " << verdicts::exercise << " " << result.exercise << ", " << verdicts::program << " "
@@ -175,7 +175,7 @@ void write_report(std::ostream& out, const program_result& result, bool colour, 
     }
     const std::string tally = verdicts::tally(passed, result.results.size());
     out << "\n" << paint(tally, passed == result.results.size() ? green : red);
-    if (!result.left_out.empty()) out << "; " << verdicts::left_out(result.left_out.size());
+    if (!result.left_out.empty()) out << "; " << verdicts::left_out(result.left_out.size(), command_line);
     out << "\n";
     if (used.any()) out << paint(std::string(verdicts::accepted) + ": " + verdicts::allowed(used), dim) << "\n";
 }

@@ -161,11 +161,13 @@ std::string tally(std::size_t passed, std::size_t total)
     return std::to_string(passed) + " casi su " + of + " superati";
 }
 
-std::string left_out(std::size_t count)
+std::string left_out(std::size_t count, bool command_line)
 {
-    if (count == 1) return "1 caso dipende dall'aritmetica del PC a 16 bit e non è stato provato (--all per provarlo)";
-    return std::to_string(count) +
-           " casi dipendono dall'aritmetica del PC a 16 bit e non sono stati provati (--all per provarli)";
+    if (count == 1)
+        return std::string("1 caso dipende dall'aritmetica del PC a 16 bit e non è stato provato") +
+               (command_line ? " (--all per provarlo)" : "");
+    return std::to_string(count) + " casi dipendono dall'aritmetica del PC a 16 bit e non sono stati provati" +
+           (command_line ? " (--all per provarli)" : "");
 }
 
 std::string where(const difference& d)

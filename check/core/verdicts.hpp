@@ -20,8 +20,9 @@ std::string allowed(const allowances& used);
 // "1 caso su 5 superato", "nessun caso superato su 5", "tutti i 10 casi superati".
 std::string tally(std::size_t passed, std::size_t total);
 
-// How many cases of the 16-bit PC were left out, and how to run them.
-std::string left_out(std::size_t count);
+// How many cases of the 16-bit PC were left out, and, on the command line,
+// the option that runs them.
+std::string left_out(std::size_t count, bool command_line);
 
 // The words of the reports.
 extern const char* const input;           // "dati in ingresso"

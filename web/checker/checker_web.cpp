@@ -133,6 +133,6 @@ int main(int argc, char** argv)
         std::cerr << error << "\n";
         return 1;
     }
-    check::write_report(std::cout, result, false, false);
+    check::write_report(std::cout, result, false, false, false);
     return result.passed() ? 0 : 1;
 }

@@ -300,9 +300,9 @@ test('on a phone the editor takes the screen, with its diagnostic and its report
     page = phone;
     await page.goto(site.url);
     const editor = await openEditor('boxkind');
-    await write(editor, '#include <stdio.h>\n\nvoid main(void)\n{\n    printf("ciao\\n");\n}\n');
+    await write(editor, '#include <stdio.h>\n\nvoid main(void)\n{\n    printf("%d\\n", lati);\n}\n');
     await compile(editor);
-    await editor.locator('.diagnostics li.error .italian', { hasText: 'int main(void)' }).waitFor();
+    await editor.locator('.diagnostics li.error .italian', { hasText: '«lati» non è dichiarato' }).waitFor();
     await editor.locator('.diagnostics').scrollIntoViewIfNeeded();
     await page.screenshot({ path: join(artefactsDir, 'editor-diagnostic-phone.png') });
     const box = await editor.boundingBox();

@@ -35,7 +35,6 @@ test('the commonest mistakes get a line in Italian', () => {
     ["call to undeclared function 'pippo'; ISO C99 and later do not support implicit function declarations", /«pippo» non è dichiarata/],
     ["format specifies type 'double *' but the argument has type 'double' [-Werror,-Wformat]", /scanf.*&/],
     ["format specifies type 'int' but the argument has type 'double' [-Werror,-Wformat]", /%d.*%lf/],
-    ["'main' must return 'int'", /int main\(void\)/],
     ['unknown type name \'strin\'', /^$/],
   ]) {
     assert.match(explain(message), italian, message);
