@@ -232,7 +232,7 @@ export class Editor {
       const { checkProgram } = await import('./checker.js');
       const { report } = await checkProgram(wasm, this.name);
       const tally = showReport(this.#report, report);
-      this.#say(`Prova finita. ${tally}`);
+      this.#say(`Prova finita: ${tally}`);
     });
   }
 

@@ -394,7 +394,7 @@ test('a missing blank fails every case with its verdict, the first open with the
   assert.match(lines, /atteso {3}1 │ Inserire la qantità di pezzi presenti in magazzino·↵\n {2}ricevuto 1 │ Inserire la qantità di pezzi presenti in magazzino↵/);
   assert.match(lines, /⇒ manca uno spazio alla fine della riga 1/);
   assert.match(lines, /stesso errore anche in: richiesta_uguale_alla_scorta, /);
-  assert.match(await editor.locator('.status').textContent(), /^Prova finita\. nessun caso superato su 10/);
+  assert.match(await editor.locator('.status').textContent(), /^Prova finita: nessun caso superato su 10/);
   assert.deepEqual(await axeViolations(), [], 'axe-core, with a report');
   await editor.locator('.report').scrollIntoViewIfNeeded();
   await page.screenshot({ path: join(artefactsDir, 'report-failing-laptop.png') });
