@@ -23,10 +23,8 @@ target_link_libraries(flatprice_aborted_read PRIVATE
 set_target_properties(console_keys message_pipe flatprice_aborted_read PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
 
-add_executable(session_probe check/tests/session_probe.cpp check/src/os_windows.cpp)
-target_include_directories(session_probe PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(session_probe PRIVATE _WIN32_WINNT=0x0601)
-target_link_libraries(session_probe PRIVATE console_warnings console_linking shell32)
+add_executable(session_probe check/tests/session_probe.cpp)
+target_link_libraries(session_probe PRIVATE check_os console_warnings console_linking)
 set_target_properties(session_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
 
 # Unoptimised, as a student builds them: void main leaves its last call's -1.
@@ -36,11 +34,16 @@ foreach(habit IN ITEMS plain fflush_stdin pause getch void_main crashes floods a
   add_executable(windows_habits_${habit} check/tests/fixtures/windows_habits.c)
   string(TOUPPER ${habit} macro)
   target_compile_definitions(windows_habits_${habit} PRIVATE ${macro})
-  # No stack protector either, whose check would overwrite void main's status.
-  target_compile_options(windows_habits_${habit} PRIVATE -O0 -w -fno-stack-protector)
-  target_link_options(windows_habits_${habit} PRIVATE -fno-stack-protector)
+  target_compile_options(windows_habits_${habit} PRIVATE -O0 -w)
+  # Standing alone, the stack protector's runtime included.
+  target_link_options(windows_habits_${habit} PRIVATE -static)
   set_target_properties(windows_habits_${habit} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
 endforeach()
+# The stack protector's check on leaving main would overwrite the -1 that
+# void main leaves behind, which is what this fixture is for; every other
+# fixture keeps it, as the project's hardening gives it.
+target_compile_options(windows_habits_void_main PRIVATE -fno-stack-protector)
+target_link_options(windows_habits_void_main PRIVATE -fno-stack-protector)
 
 # longside as a student writes it on Windows, ending with system("pause"),
 # for quaderno-check.exe's own test.

@@ -14,12 +14,6 @@ namespace {
 // The most lines of the compiler's messages that are shown.
 constexpr std::size_t compiler_lines = 8;
 
-std::size_t width(const std::string& text)
-{
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // The blanks that fill `text` to `to` columns.
 std::string filling(const std::string& text, std::size_t to)
 {

@@ -76,6 +76,9 @@ std::string as_exercise_bytes(const std::string& text, allowances& used);
 // have none).
 std::vector<std::string> lines_of(const std::string& text);
 
+// Returns how many characters a UTF-8 text shows, for the printers' columns.
+std::size_t width(const std::string& utf8);
+
 // Returns the bytes as UTF-8 text for the screen, with what the eye cannot
 // see made visible: a blank at the end of a line as "·", a tab as "→", a CR
 // as "␍", a line break as "↵", any other control byte as \xHH.

@@ -59,23 +59,12 @@ public:
         check::turn t = program_->read(until);
         while (!options_.tells_waiting && t.end == turn_end::waiting && t.text.empty() && clock::now() < until)
             t = program_->read(until);
-        const std::string text = without_titles(t.text);
-        last_end_ = t.end;
-        show(verdicts::program_turn, text);
-        if (t.end == turn_end::full) return failed({.kind = fault_kind::floods});
-        if (t.end == turn_end::ended && text.empty()) return ended_early();
-        if (t.end == turn_end::timed_out && (t.busy || !text.empty()))
-            return failed({.kind = fault_kind::loops, .seconds = seconds()});
-        if (text.empty() && t.end == turn_end::waiting && options_.tells_waiting)
-            return failed({.kind = fault_kind::asks_unseen});
-        if (text.empty() && t.end != turn_end::ended) return failed({.kind = fault_kind::silent, .seconds = seconds()});
-        return text;
+        return judged(t);
     }
 
     void answer(const std::string& line)
     {
-        result_.played += "      " + std::string(verdicts::answer_turn) + " │ " + line + "\n";
-        result_.input += line + "\n";
+        record(line);
         program_->send(line);
     }
 
@@ -87,17 +76,12 @@ public:
             answer(key);
             return turn();
         }
-        result_.played += "      " + std::string(verdicts::answer_turn) + " │ " + key + "\n";
-        result_.input += key + "\n";
+        record(key);
         program_->type(key);
         const check::turn t = program_->read(clock::now() + options_.timeout);
-        if (t.end == turn_end::waiting && t.text.empty()) {
-            program_->send("");
-        } else {
-            pending_ = t;
-            pending_taken_ = true;
-        }
-        return turn_after_key();
+        if (t.end != turn_end::waiting || !t.text.empty()) return judged(t);
+        program_->send("");
+        return turn();
     }
 
     // Checks a turn against the exercise's text; false, with the fault given,
@@ -188,19 +172,28 @@ private:
             result_.played += "      " + std::string(who) + " │ " + visible(line) + "\n";
     }
 
-    std::optional<std::string> turn_after_key()
+    // What the program wrote in a turn; nullopt, with the fault given, when
+    // it did not wait for an answer.
+    std::optional<std::string> judged(const check::turn& t)
     {
-        if (!pending_taken_) return turn();
-        pending_taken_ = false;
-        // The turn the key brought, already read: checked as any other.
-        const check::turn t = pending_;
         const std::string text = without_titles(t.text);
         last_end_ = t.end;
         show(verdicts::program_turn, text);
         if (t.end == turn_end::full) return failed({.kind = fault_kind::floods});
         if (t.end == turn_end::ended && text.empty()) return ended_early();
-        if (t.end == turn_end::timed_out) return failed({.kind = fault_kind::loops, .seconds = seconds()});
+        if (t.end == turn_end::timed_out && (t.busy || !text.empty()))
+            return failed({.kind = fault_kind::loops, .seconds = seconds()});
+        if (text.empty() && t.end == turn_end::waiting && options_.tells_waiting)
+            return failed({.kind = fault_kind::asks_unseen});
+        if (text.empty() && t.end != turn_end::ended) return failed({.kind = fault_kind::silent, .seconds = seconds()});
         return text;
+    }
+
+    // An answer, in what was played and in what was typed.
+    void record(const std::string& answer)
+    {
+        result_.played += "      " + std::string(verdicts::answer_turn) + " │ " + answer + "\n";
+        result_.input += answer + "\n";
     }
 
     ending end(clock::time_point until)
@@ -223,8 +216,6 @@ private:
     std::unique_ptr<session> program_;
     allowances used_;
     turn_end last_end_ = turn_end::waiting;
-    check::turn pending_;
-    bool pending_taken_ = false;
     bool ended_ = false;
 };
 

@@ -22,13 +22,6 @@ constexpr const char* red = "31";
 constexpr const char* bold = "1";
 constexpr const char* dim = "2";
 
-// Returns how many characters the UTF-8 text shows.
-std::size_t width(const std::string& text)
-{
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // Returns the lines of `text` up to line `last` (counting from 1), each with
 // its line break.
 std::vector<std::string> lines_until(const std::string& text, std::size_t last)

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool is_executable(const fs::path& file)
 {
     std::error_code ignored;
@@ -44,11 +37,11 @@ struct candidate {
 
 std::optional<candidate> runnable(const fs::path& file, const std::string& interpreter)
 {
-    const std::string extension = lower(file.extension().string());
+    const std::string extension = lowercase(file.extension().string());
     const std::string path = file.string();
-    if (extension == ".c") return candidate{0, {path}};
-    if (extension == std::string(os::executable_suffix) && is_executable(file)) return candidate{1, {path}};
-    if (extension == ".exe" && std::string(os::executable_suffix) == ".exe") return candidate{1, {path}};
+    if (is_c_source(path)) return candidate{0, {path}};
+    // A program: an .exe on Windows, an executable file with no extension on POSIX.
+    if (extension == os::executable_suffix && (!extension.empty() || is_executable(file))) return candidate{1, {path}};
     if (!interpreter.empty() && !extension.empty() && extension != ".exe" && extension != ".o")
         return candidate{2, {interpreter, path}};
     return std::nullopt;
@@ -60,7 +53,7 @@ std::optional<candidate> program_named(const fs::path& folder, const std::string
     std::optional<candidate> best;
     std::error_code ignored;
     for (const fs::directory_entry& file : fs::directory_iterator(folder, ignored)) {
-        if (!file.is_regular_file(ignored) || lower(file.path().stem().string()) != lower(name)) continue;
+        if (!file.is_regular_file(ignored) || lowercase(file.path().stem().string()) != lowercase(name)) continue;
         const std::optional<candidate> c = runnable(file.path(), interpreter);
         if (c && (!best || c->rank < best->rank)) best = c;
     }

@@ -39,16 +39,19 @@ static inline void clrscr(void) {}
 // How long a compiler may take over one program.
 constexpr std::chrono::seconds compile_time{60};
 
-std::string lower(std::string text)
+}  // namespace
+
+std::string lowercase(std::string text)
 {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
-}  // namespace
-
-bool is_c_source(const std::string& path) { return lower(std::filesystem::path(path).extension().string()) == ".c"; }
+bool is_c_source(const std::string& path)
+{
+    return lowercase(std::filesystem::path(path).extension().string()) == ".c";
+}
 
 compiled compile(const std::string& source, const std::filesystem::path& folder, const std::string& compiler)
 {

@@ -8,6 +8,10 @@
 
 namespace check {
 
+// Returns the name with its ASCII letters in lower case: file names are
+// compared as Windows compares them ("Boxkind.C" is boxkind's source).
+std::string lowercase(std::string name);
+
 // Whether the program named on the command line is a C source to compile.
 bool is_c_source(const std::string& path);
 

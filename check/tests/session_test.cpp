@@ -42,6 +42,14 @@ check::os::session_options console()
 
 clock::time_point in(clock::duration wait) { return clock::now() + wait; }
 
+// Reads a turn, which must end as `end` with `text`.
+void expect_turn(check::session& program, turn_end end, const std::string& text)
+{
+    const check::turn t = program.read(in(5s));
+    EXPECT_EQ(t.end, end);
+    EXPECT_EQ(t.text, text);
+}
+
 double milliseconds(clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Whether a process of the group `group` is left, zombies included.
@@ -57,17 +65,11 @@ TEST(dialogue, pipe_waits_after_each_prompt_and_text_arrives_at_exit)
 {
     auto program = start({fixture("student_ok")});
     ASSERT_NE(program, nullptr);
-    check::turn t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "");
+    expect_turn(*program, turn_end::waiting, "");
     program->send("3");
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "");
+    expect_turn(*program, turn_end::waiting, "");
     program->send("4");
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::ended);
-    EXPECT_EQ(t.text, all_text);
+    expect_turn(*program, turn_end::ended, all_text);
     const check::ending ending = program->finish(in(5s));
     EXPECT_FALSE(ending.crashed);
     EXPECT_EQ(ending.code, 0U);
@@ -81,17 +83,11 @@ TEST(dialogue, console_shows_each_prompt_in_its_turn)
 {
     auto program = start({fixture("student_ok")}, console());
     ASSERT_NE(program, nullptr);
-    check::turn t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "Inserisci il primo numero\n");
+    expect_turn(*program, turn_end::waiting, "Inserisci il primo numero\n");
     program->send("3");
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "Inserisci il secondo numero\n");
+    expect_turn(*program, turn_end::waiting, "Inserisci il secondo numero\n");
     program->send("4");
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::ended);
-    EXPECT_EQ(t.text, "La somma e' 7\n");
+    expect_turn(*program, turn_end::ended, "La somma e' 7\n");
     const check::ending ending = program->finish(in(5s));
     EXPECT_FALSE(ending.crashed);
     EXPECT_EQ(ending.code, 0U);
@@ -126,13 +122,9 @@ TEST(dialogue, getchar_at_end_waits_until_the_input_ends)
     program->send("3");
     EXPECT_EQ(program->read(in(5s)).end, turn_end::waiting);
     program->send("4");
-    check::turn t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "");
+    expect_turn(*program, turn_end::waiting, "");
     program->end_input();
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::ended);
-    EXPECT_EQ(t.text, all_text);
+    expect_turn(*program, turn_end::ended, all_text);
     EXPECT_EQ(program->finish(in(5s)).code, 0U);
     EXPECT_FALSE(program->press_key());
 }
@@ -145,13 +137,9 @@ TEST(dialogue, getchar_at_end_on_a_console_shows_the_result_first)
     program->send("3");
     EXPECT_EQ(program->read(in(5s)).end, turn_end::waiting);
     program->send("4");
-    check::turn t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "La somma e' 7\n");
+    expect_turn(*program, turn_end::waiting, "La somma e' 7\n");
     program->end_input();
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::ended);
-    EXPECT_EQ(t.text, "");
+    expect_turn(*program, turn_end::ended, "");
 }
 
 // Lines sent before the program asks wait in the pipe; many more than a pipe
@@ -190,17 +178,11 @@ TEST(dialogue, a_child_that_reads_is_seen_waiting)
 {
     auto program = start({"sh", "-c", "cat; echo fine"});
     ASSERT_NE(program, nullptr);
-    check::turn t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "");
+    expect_turn(*program, turn_end::waiting, "");
     program->send("riga");
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::waiting);
-    EXPECT_EQ(t.text, "riga\n");
+    expect_turn(*program, turn_end::waiting, "riga\n");
     program->end_input();
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::ended);
-    EXPECT_EQ(t.text, "fine\n");
+    expect_turn(*program, turn_end::ended, "fine\n");
 }
 
 // A script: its interpreter is seen waiting as a C program is.
@@ -414,9 +396,7 @@ TEST(limits, output_stops_at_its_limit)
     check::turn t = program->read(in(5s));
     EXPECT_EQ(t.end, turn_end::full);
     EXPECT_EQ(t.text.size(), 100000U);
-    t = program->read(in(5s));
-    EXPECT_EQ(t.end, turn_end::full);
-    EXPECT_EQ(t.text, "");
+    expect_turn(*program, turn_end::full, "");
     program->finish(clock::now());
 }
 
