@@ -30,7 +30,7 @@ set_target_properties(session_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJEC
 # Unoptimised, as a student builds them: void main leaves its last call's -1.
 enable_language(C)
 foreach(habit IN ITEMS plain fflush_stdin pause getch void_main crashes floods allocates starts_processes
-                       leaves_a_child no_fflush)
+                       leaves_a_child no_fflush slow_start)
   add_executable(windows_habits_${habit} check/tests/fixtures/windows_habits.c)
   string(TOUPPER ${habit} macro)
   target_compile_definitions(windows_habits_${habit} PRIVATE ${macro})

@@ -41,10 +41,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a program that the system cannot see waiting may stay silent,
-// once it has written, before it is taken as waiting for input (while it
-// has an input to wait for).
+// How long a program that the system cannot see waiting may stay silent
+// before it is taken as waiting for input (while it has an input to wait
+// for).
 constexpr auto quiet_wait = 200ms;
+// The same before it has written anything or been typed to: its start,
+// loading its libraries (under Wine, a second system's process), is a
+// silence longer than any answer.
+constexpr auto start_quiet_wait = 1s;
 // How long a pseudo-console's output may pause, once the program has ended,
 // before all it drew is taken as shown.
 constexpr auto console_settle = 50ms;
@@ -653,7 +657,8 @@ private:
         // Where the pipe cannot tell, silence since the turn began or the
         // program last wrote: a C program's output to a pipe waits in its
         // buffer, so that nothing may be heard before it reads.
-        return (!tells_ || input_unsure_) && on_.input.ours && now - std::max(heard, last_activity_) >= quiet_wait;
+        const auto quiet = written_ == 0 && !typed_to_ ? start_quiet_wait : quiet_wait;
+        return (!tells_ || input_unsure_) && on_.input.ours && now - std::max(heard, last_activity_) >= quiet;
     }
 
     // Whether the program waits in a read of its input pipe. More of the
@@ -691,6 +696,7 @@ private:
             if (!WriteFile(on_.input.ours.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
                 return;
             if (written > 0) last_progress = clock::now();
+            typed_to_ = typed_to_ || written > 0;
             unread_at_most_ += written;
             bytes.remove_prefix(written);
             if (!bytes.empty()) Sleep(1);
@@ -776,6 +782,7 @@ private:
     std::string echo_;  // typed lines the console has yet to show
     std::string errors_;
     std::size_t written_ = 0;  // all it has written, against the output limit
+    bool typed_to_ = false;    // whether any input has reached it
     clock::time_point last_activity_ = clock::now();
     clock::time_point ended_at_ = clock::time_point::min();  // when read() first saw it ended
     bool finished_ = false;

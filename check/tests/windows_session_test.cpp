@@ -194,6 +194,15 @@ TEST(windows_session, a_turn_ends_as_soon_as_the_program_is_seen_waiting)
     EXPECT_LT(run.turns[2].ms, 100) << run.printed;
 }
 
+// A program that takes a while to start is not yet waiting: its first
+// turn has its first words, even where only its silence could tell.
+TEST(windows_session, a_slow_start_is_not_a_wait)
+{
+    const outcome run = probe("slow_start", dialogue + "finish\n");
+    expect_turn(run, 0, "waiting", first_prompt);
+    expect_turn(run, 1, "waiting", second_prompt);
+}
+
 // system("pause") at the end waits for input like any read: the end of the
 // input lets it go, and the program ends by itself. Its prompt may come in
 // either turn: under Wine the command's start can be a silence long enough
