@@ -155,6 +155,7 @@ std::string tally(std::size_t passed, std::size_t total)
 {
     const std::string of = std::to_string(total);
     if (total == 1) return passed == 1 ? "l'unico caso è superato" : "l'unico caso non è superato";
+    if (total == 2 && passed == 2) return "entrambi i casi superati";
     if (passed == total) return (starts_with_a_vowel(of) ? "tutti gli " : "tutti i ") + of + " casi superati";
     if (passed == 0) return "nessun caso superato su " + of;
     if (passed == 1) return "1 caso su " + of + " superato";
@@ -200,6 +201,7 @@ std::string class_summary(std::size_t passed, std::size_t programs)
     if (passed == programs) {
         const std::string all = std::to_string(programs);
         if (programs == 1) return "l'unico programma supera tutti i casi";
+        if (programs == 2) return "entrambi i programmi superano tutti i casi";
         return (starts_with_a_vowel(all) ? "tutti gli " : "tutti i ") + all + " programmi superano tutti i casi";
     }
     const std::string of = " su " + std::to_string(programs);

@@ -153,7 +153,7 @@ TEST(classe, of_one_exercise_takes_each_file_as_a_student)
     EXPECT_EQ(passing.report, "studente  longside\n"
                               "giulia    ✓\n"
                               "mario     ✓\n\n"
-                              "tutti i 2 programmi superano tutti i casi\n");
+                              "entrambi i programmi superano tutti i casi\n");
 
     write(folder / "luca.c", including("MISSING_BLANK", "longside.c"));
     const checked failing = run_checker({"--classe", folder.string(), "Longside"});

@@ -123,6 +123,7 @@ const tally_row tallies[] = {
     {1, 5, "1 caso su 5 superato"},       {3, 5, "3 casi su 5 superati"},
     {8, 8, "tutti gli 8 casi superati"},  {11, 11, "tutti gli 11 casi superati"},
     {21, 21, "tutti i 21 casi superati"}, {80, 80, "tutti gli 80 casi superati"},
+    {2, 2, "entrambi i casi superati"},   {1, 2, "1 caso su 2 superato"},
 };
 
 }  // namespace
