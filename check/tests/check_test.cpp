@@ -530,7 +530,7 @@ TEST(windows, plays_hiddenpick)
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const checked run = run_windows_checker(*windows, {"hiddenpick", windows->programs + "/hiddenpick.exe"});
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_NE(run.report.find("\ntutti i 2 casi superati\n"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("\nentrambi i casi superati\n"), std::string::npos) << run.report;
 }
 
 }  // namespace
