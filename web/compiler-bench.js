@@ -7,7 +7,8 @@
 // wait for a click's answer while compiling; then in a fresh page of the same
 // profile, the time for the compiler to be ready from the cache; and the
 // most memory the browser's page process held (the page and its workers,
-// the compiler's among them); last, the time to check a right stockorder
+// the compiler's among them), and how much of it came with the compiler's
+// worker; last, the time to check a right stockorder
 // and a right hiddenpick (web/tests/fixtures) with their dialogues, from
 // the compiled program to the report, and the longest wait for a click's
 // answer meanwhile.
@@ -65,9 +66,11 @@ int main(void)
 }
 `;
 
-// Peak resident memory of Chromium's renderer processes, in MB.
-function rendererPeak() {
-  const lines = execFileSync('sh', ['-c', 'for p in $(pgrep -f -- "--type=renderer"); do grep VmHWM /proc/$p/status; done'])
+// The most of a memory figure of /proc/PID/status (VmHWM, the peak
+// resident memory, or VmRSS, the resident memory now) among Chromium's
+// renderer processes, in MB.
+function renderer(figure) {
+  const lines = execFileSync('sh', ['-c', `for p in $(pgrep -f -- "--type=renderer"); do grep ${figure} /proc/$p/status; done`])
     .toString().trim().split('\n').filter(Boolean);
   return Math.max(...lines.map((line) => Number(line.split(/\s+/)[1]) / 1024));
 }
@@ -130,6 +133,8 @@ try {
   await openEditor(page);
   await compileButton(page).click();
   await page.getByRole('button', { name: 'Scarica il compilatore' }).waitFor();
+  // The page with its editor, before the compiler's worker starts.
+  const withoutCompiler = renderer('VmRSS');
   const before = site.sent.bytes;
   await page.getByRole('button', { name: 'Scarica il compilatore' }).click();
   await clickUntil(page, 'Compilato');
@@ -144,6 +149,9 @@ try {
     later.push(between(said, 'Compilo', 'Compilato'));
   }
   const { delays } = await page.evaluate(() => window.bench);
+  // What the compiler's worker added at most, six compiles on: the page's
+  // process at its peak, less what it held before the worker started.
+  const compilerPeak = renderer('VmHWM') - withoutCompiler;
 
   const fresh = await browser.newPage();
   fresh.setDefaultTimeout(120000);
@@ -163,7 +171,8 @@ try {
     ['first compile in that page', `${between(cached, 'Compilo', 'Compilato').toFixed(0)} ms`],
     ['later compiles (median of 5)', `${later.sort((a, b) => a - b)[2].toFixed(0)} ms`],
     ['slowest answer to a click while fetching and compiling', `${Math.max(...delays).toFixed(0)} ms (${delays.length} clicks)`],
-    ['peak memory of the page\'s process', `${rendererPeak().toFixed(0)} MB`],
+    ['peak memory of the page\'s process', `${renderer('VmHWM').toFixed(0)} MB`],
+    ['of which the compiler\'s worker, at most', `${compilerPeak.toFixed(0)} MB`],
     ['checking a right stockorder, every case', `${stockorder.toFixed(0)} ms`],
     ['checking a right hiddenpick, its games', `${hiddenpick.toFixed(0)} ms`],
     ['slowest answer to a click while checking', `${Math.max(stockorderClick, hiddenpickClick).toFixed(0)} ms`],
