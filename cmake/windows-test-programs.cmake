@@ -39,11 +39,6 @@ foreach(habit IN ITEMS plain fflush_stdin pause getch void_main crashes floods a
   target_link_options(windows_habits_${habit} PRIVATE -static)
   set_target_properties(windows_habits_${habit} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
 endforeach()
-# The stack protector's check on leaving main would overwrite the -1 that
-# void main leaves behind, which is what this fixture is for; every other
-# fixture keeps it, as the project's hardening gives it.
-target_compile_options(windows_habits_void_main PRIVATE -fno-stack-protector)
-target_link_options(windows_habits_void_main PRIVATE -fno-stack-protector)
 
 # longside as a student writes it on Windows, ending with system("pause"),
 # for quaderno-check.exe's own test.
