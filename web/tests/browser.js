@@ -4,6 +4,7 @@
 // the caller is told what to install.
 import { createServer } from 'node:http';
 import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -63,8 +64,19 @@ export async function serve(root = resolve(siteDir)) {
   };
 }
 
-// Returns what must be done before Chromium can be driven, or null.
-export async function missingTools() {
+// axe-core's script, which the accessibility tests run in the page, or null
+// when it is not installed.
+const axePath = (() => {
+  try {
+    return createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+  } catch {
+    return null;
+  }
+})();
+
+// Returns what must be done before Chromium can be driven, or null; with
+// `axe`, before axe-core can be run in it too.
+export async function missingTools({ axe = false } = {}) {
   if (!existsSync(join(siteDir, 'index.html'))) return `build the site in ${siteDir} (cmake --workflow --preset web)`;
   try {
     await import('playwright-core');
@@ -72,7 +84,40 @@ export async function missingTools() {
     return 'install playwright-core (npm ci in web/)';
   }
   if (!existsSync(chromiumPath)) return 'install chromium';
+  if (axe && !axePath) return 'install axe-core (npm ci in web/)';
   return null;
+}
+
+// Runs axe-core on the page, with the rule on the size of touch targets:
+// { passes: how many rules passed, violations: one line each, with the
+// elements at fault }.
+export async function axe(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axePath });
+  const { violations, passes } = await page.evaluate(() => window.axe.run(document, {
+    rules: { 'target-size': { enabled: true } },
+  }));
+  return {
+    passes: passes.length,
+    violations: violations.map(({ id, impact, nodes }) => `${id} (${impact}): ${nodes.map((node) => node.target.join(' ')).join(', ')}`),
+  };
+}
+
+// Waits until a window's screen ends with `text`.
+export async function shown(window, text) {
+  const screen = await window.locator('.text').elementHandle();
+  await window.page().waitForFunction(([element, end]) => element.textContent.endsWith(end), [screen, text]);
+}
+
+// Waits until a window's program has ended; returns its screen's text.
+export async function finished(window) {
+  await window.locator('.hint').waitFor();
+  return window.locator('.text').textContent();
+}
+
+// Types a line in the page and hands it on.
+export async function enter(page, line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press('Enter');
 }
 
 // Headless Chromium with nothing that reaches out to the network of its own

@@ -7,20 +7,13 @@
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artefactsDir, launch, launchProfile, missingTools, openPage, serve, siteDir } from './browser.js';
+import {
+  artefactsDir, axe, enter, finished, launch, launchProfile, missingTools, openPage, serve, shown, siteDir,
+} from './browser.js';
 
-function axeCore() {
-  try {
-    return createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-  } catch {
-    return null;
-  }
-}
-const axePath = axeCore();
-const missing = await missingTools() ?? (axePath ? null : 'install axe-core (npm ci in web/)');
+const missing = await missingTools({ axe: true });
 if (missing) {
   console.log(`the browser tests are not run: ${missing}`);
   process.exit(77);
@@ -69,44 +62,19 @@ async function open(name, how = 'click') {
   return page.locator(`section.window[aria-labelledby="${title}"]`);
 }
 
-// Waits until the window's screen ends with `text`.
-async function shown(window, text) {
-  const screen = await window.locator('.text').elementHandle();
-  await page.waitForFunction(([element, end]) => element.textContent.endsWith(end), [screen, text]);
-}
-
-async function finished(window) {
-  await window.locator('.hint').waitFor();
-  return window.locator('.text').textContent();
-}
-
-async function enter(line) {
-  await page.keyboard.type(line);
-  await page.keyboard.press('Enter');
-}
 
 const askMeasures = 'introduci 3 misure A,B e C di un parallelepipedo potenziale \n';
 const askNumber = 'Introduci un numero.\nIntroduci 0 per terminare \n';
 const askMore = 'Introduci un altro numero.\nIntroduci 0 per terminare \n';
 
 // axe-core's findings on the page as it is, one line each.
-async function axeViolations() {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axePath });
-  const { violations, passes } = await page.evaluate(() => window.axe.run(document, {
-    rules: { 'target-size': { enabled: true } },
-  }));
-  return {
-    passes: passes.length,
-    violations: violations.map(({ id, impact, nodes }) => `${id} (${impact}): ${nodes.map((node) => node.target.join(' ')).join(', ')}`),
-  };
-}
 
 test('axe-core finds nothing on the menu, a running window, a finished one and several open', async (context) => {
   await home();
   const states = [['the menu', async () => {}],
     ['a running window', async () => shown(await open('boxkind'), askMeasures)],
     ['a finished window', async () => {
-      await enter('3 4 0');
+      await enter(page, '3 4 0');
       await finished(windows().last());
     }],
     ['several open: two of one program, running and finished, and a DOS pane', async () => {
@@ -117,7 +85,7 @@ test('axe-core finds nothing on the menu, a running window, a finished one and s
   const found = {};
   for (const [state, reach] of states) {
     await reach();
-    const { passes, violations } = await axeViolations();
+    const { passes, violations } = await axe(page);
     context.diagnostic(`axe-core, ${state}: ${violations.length} violations, ${passes} rules passed`);
     found[state] = violations;
   }
@@ -133,7 +101,7 @@ test('a screen reader hears the first prompt, the inactive title and the closing
   await page.waitForFunction((text) => document.getElementById('announcer').textContent.includes(text), askMeasures);
   assert.equal(await page.getByRole('group', { name: '/bin/boxkind.wasm' }).count(), 1);
 
-  await enter('3 4 0');
+  await enter(page, '3 4 0');
   await finished(box);
   await page.waitForFunction(() => document.getElementById('announcer').textContent.includes('Esercizio finito'));
   const spoken = await announcer.textContent();
@@ -209,7 +177,7 @@ test('on a phone a window takes the screen, its buttons end the input and close 
 
   // A number, then "Fine input" as Ctrl+D: the 1 is read, and the next
   // read meets the end of input.
-  await enter('6');
+  await enter(page, '6');
   await shown(sums, askMore);
   await page.keyboard.type('1');
   await sums.getByRole('button', { name: 'Fine input' }).tap();
@@ -232,7 +200,7 @@ test('after one visit the page and the programs work offline', async () => {
   assert.ok(reloaded.fromServiceWorker(), 'the page came from the network');
   const box = await open('boxkind');
   await shown(box, askMeasures);
-  await enter('2 2 2');
+  await enter(page, '2 2 2');
   assert.equal(await finished(box), `${askMeasures}2 2 2\nil parallelepipedo potenziale è un: CUBO`);
 });
 
@@ -285,7 +253,7 @@ test('a link to index.html#boxkind opens boxkind at once, ready for typing', asy
   await shown(box, askMeasures);
   assert.equal(await box.count(), 1);
   assert.equal(await box.locator('.title').textContent(), '/bin/boxkind.wasm');
-  await enter('0 0 0');
+  await enter(page, '0 0 0');
   assert.equal(await finished(box), `${askMeasures}0 0 0\nil parallelepipedo potenziale è un: PUNTO`);
 });
 
@@ -296,7 +264,7 @@ test('leaving the page asks first while a dialogue is under way, and only then',
     const box = await open('boxkind');
     await shown(box, askMeasures);
     if (answer) {
-      await enter(answer);
+      await enter(page, answer);
       await finished(box);
     }
     page.once('dialog', (dialog) => {

@@ -7,20 +7,15 @@
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { artefactsDir, launch, launchProfile, missingTools, openPage, serve, siteDir } from './browser.js';
+import {
+  artefactsDir, axe, enter, finished, launch, launchProfile, missingTools, openPage, serve, shown, siteDir,
+} from './browser.js';
 
 const fixtures = fileURLToPath(new URL('fixtures/', import.meta.url));
-let axePath = null;
-try {
-  axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-} catch {
-  // reported below
-}
-const missing = await missingTools() ?? (axePath ? null : 'install axe-core (npm ci in web/)');
+const missing = await missingTools({ axe: true });
 if (missing) {
   console.log(`the browser tests are not run: ${missing}`);
   process.exit(77);
@@ -99,26 +94,7 @@ async function act(editor, action, done) {
 
 const compile = (editor) => act(editor, 'Compila ed esegui', /Compilato|Non compila/);
 
-async function shown(pane, text) {
-  const screen = await pane.locator('.text').elementHandle();
-  await page.waitForFunction(([element, end]) => element.textContent.endsWith(end), [screen, text]);
-}
-
-async function finished(pane) {
-  await pane.locator('.hint').waitFor();
-  return pane.locator('.text').textContent();
-}
-
-async function enter(line) {
-  await page.keyboard.type(line);
-  await page.keyboard.press('Enter');
-}
-
-async function axeViolations() {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axePath });
-  const { violations } = await page.evaluate(() => window.axe.run(document, { rules: { 'target-size': { enabled: true } } }));
-  return violations.map(({ id, nodes }) => `${id}: ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
-}
+const axeViolations = async () => (await axe(page)).violations;
 
 const asks = ['Inserire la qantità di pezzi presenti in magazzino \n', 'Inserire la quantità di pezzi richisti \n'];
 const fulfilled = 'L\'ordine è stato evaso con successo! \nNel magazzino sono rimasti 6 pezzi \nTutti gli ordini sono stati evasi.';
@@ -148,9 +124,9 @@ test('a right stockorder opened from a .c file compiles after the download is an
   const pane = windowOf('stockorder');
   await shown(pane, asks[0]);
   assert.equal(await pane.locator('.title').textContent(), '/tua-versione/stockorder.wasm');
-  await enter('10');
+  await enter(page, '10');
   await shown(pane, asks[1]);
-  await enter('4');
+  await enter(page, '4');
   assert.equal(await finished(pane), `${asks[0]}10\n${asks[1]}4\n${fulfilled}`);
   assert.equal(await pane.locator('.title').textContent(), '(Inactive /tua-versione/stockorder.wasm)');
   const later = await compile(editor);
@@ -236,7 +212,7 @@ async function guess(pane) {
   for (let tries = 1; tries <= 7; ++tries) {
     const tried = Math.floor((low + high) / 2);
     await shown(pane, 'Il tuo numero: ');
-    await enter(String(tried));
+    await enter(page, String(tried));
     // The answer, and the next prompt unless it is the last.
     await page.waitForFunction(([element, count]) => element.textContent.split('Il tuo numero: ').length > count + 1
       || element.textContent.endsWith('tentativi!\n'), [screen, tries]);
@@ -270,7 +246,7 @@ test('after one visit, offline, the page still compiles and runs a program', asy
     context.diagnostic(`compile from the cache, offline, in a fresh page: ${time} ms`);
     const pane = windowOf('stockorder');
     await shown(pane, asks[0]);
-    await enter('10 4');
+    await enter(page, '10 4');
     assert.equal(await finished(pane), `${asks[0]}10 4\n${asks[1]}${fulfilled}`);
   } finally {
     await page.context().setOffline(false);
@@ -286,9 +262,9 @@ test('without promise integration a program waits in its reads through asyncify'
   await compile(editor);
   const pane = windowOf('stockorder');
   await shown(pane, asks[0]);
-  await enter('10');
+  await enter(page, '10');
   await shown(pane, asks[1]);
-  await enter('11');
+  await enter(page, '11');
   assert.match(await finished(pane), /C'è 1 ordine non evaso per un totale di 11 pezzi$/);
 });
 
