@@ -1,7 +1,7 @@
 # The WebAssembly edition, tested from the native test build: built by its
 # own preset (`web`) into <build>/web, every program's table of cases run
-# against its .wasm under Node.js (web/node-host.js), and the page driven in
-# headless Chromium (web/tests, label `browser`).
+# against its .wasm under Node.js (web/node/node-host.js), and the page driven
+# in headless Chromium (web/tests, label `browser`).
 include(ExternalProject)
 
 set(web_packages "clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen nodejs")
@@ -48,7 +48,7 @@ ExternalProject_Add(web_edition
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
-add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
+add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
 
 # The checker's table of verdicts, built for WebAssembly, run under Node.js's WASI.
 add_test(NAME web.check.verdicts
@@ -57,7 +57,7 @@ set_tests_properties(web.check.verdicts PROPERTIES LABELS web)
 
 # What the Node.js host answers for the program: a reader that goes away, and
 # an output that cannot be written.
-edition_environment(web_robustness ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
+edition_environment(web_robustness ${PROJECT_SOURCE_DIR}/web/node/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
 gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
   TEST_FILTER "*reader_of_the_output*:*output_that_cannot*:*output_failing*"
   PROPERTIES LABELS web ENVIRONMENT ${web_robustness} DISCOVERY_MODE PRE_TEST)

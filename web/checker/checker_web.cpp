@@ -1,6 +1,6 @@
 // quaderno-check's core in the page: the exercise's cases typed into a
 // student's program and its games played, over sessions that the page
-// serves with the program in a worker (web/checker.js), and the report
+// serves with the program in a worker (web/checker/checker.js), and the report
 // written to standard output as the command line writes it.
 //   checker.wasm <exercise> <milliseconds for each case>
 // Reading a turn and finishing a program wait for the page: the build makes

@@ -2,7 +2,7 @@
 // mistakes: node --test web/tests/unit
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { diagnostics, explain } from '../../diagnostics.js';
+import { diagnostics, explain } from '../../student/diagnostics.js';
 
 const missingAmpersand = `prova.c:4:15: error: format specifies type 'int *' but the argument has type 'int' [-Werror,-Wformat]
     4 |   scanf("%d", x);
@@ -42,7 +42,7 @@ test('the commonest mistakes get a line in Italian', () => {
 });
 
 test('what stops a program is said in Italian', async () => {
-  const { trapInItalian } = await import('../../traps.js');
+  const { trapInItalian } = await import('../../student/traps.js');
   for (const [message, italian] of [
     ['memory access out of bounds', /accesso fuori dalla memoria\.$/],
     ['divide by zero', /divisione intera per zero/],

@@ -2,7 +2,7 @@
 // node --test web/tests/unit
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TypedAhead, closesWindow, lastLinesStart, pasteOnLine } from '../../line-discipline.js';
+import { TypedAhead, closesWindow, lastLinesStart, pasteOnLine } from '../../page/line-discipline.js';
 
 const decoder = new TextDecoder();
 

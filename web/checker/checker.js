@@ -9,8 +9,8 @@
 // host.js does for the reference programs), so that the page goes on
 // meanwhile.
 import { WorkerSession } from './checker-session.js';
-import { trapInItalian } from './traps.js';
-import { Exit, complete, wasiImports } from './wasi-host.js';
+import { trapInItalian } from '../student/traps.js';
+import { Exit, complete, wasiImports } from '../student/wasi-host.js';
 
 const unwinding = 1;
 const rewinding = 2;
@@ -19,7 +19,7 @@ const pageSize = 65536;
 let checker = null;  // checker.wasm, compiled, once
 
 function compiledChecker() {
-  checker ??= fetch(new URL('checker.wasm', document.baseURI))
+  checker ??= fetch(new URL('checker.wasm', import.meta.url))
     .then((response) => response.arrayBuffer())
     .then((bytes) => WebAssembly.compile(bytes));
   checker.catch(() => { checker = null; });

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // The C compiler's budgets in headless Chromium (after cmake --workflow
-// --preset web): node web/compiler-bench.js
+// --preset web): node web/bench/compiler-bench.js
 // In a fresh browser profile: the bytes the site sends for the compiler,
 // the time from the click that agrees to it to the compiler being ready, the
 // first compile of a 40-line program and the later ones, and the longest
@@ -16,7 +16,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchProfile, missingTools, serve } from './tests/browser.js';
+import { launchProfile, missingTools, serve } from '../tests/browser.js';
 
 const missing = await missingTools();
 if (missing) {
@@ -115,7 +115,7 @@ const compileButton = (page) => page.getByRole('button', { name: 'Compila ed ese
 // answer to a click meanwhile.
 async function check(page, name) {
   await page.locator('.editor .close').click();
-  await openEditor(page, name, readFileSync(new URL(`tests/fixtures/${name}.c`, import.meta.url), 'utf8'));
+  await openEditor(page, name, readFileSync(new URL(`../tests/fixtures/${name}.c`, import.meta.url), 'utf8'));
   await page.getByRole('button', { name: 'Prova con i dialoghi' }).click();
   await clickUntil(page, 'Prova finita');
   const { said, delays } = await page.evaluate(() => window.bench);

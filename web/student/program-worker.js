@@ -7,7 +7,7 @@
 // nothing; { waiting: the count of inputs and ends of input received } when
 // it waits for input, having read all it was sent; and last { exit: status } or { trap: the WebAssembly error's
 // message }.
-import { TypedAhead } from './line-discipline.js';
+import { TypedAhead } from '../page/line-discipline.js';
 import { runStudentProgram } from './wasi-host.js';
 
 const typed = new TypedAhead();

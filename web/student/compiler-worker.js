@@ -12,7 +12,7 @@
 // `suspendable` asks for a program that can wait without JavaScript promise
 // integration: binaryen's asyncify pass, as the reference programs have, run
 // here with binaryen's own WebAssembly build, fetched only then.
-import unbuffered from './student/unbuffered.c';
+import unbuffered from './unbuffered.c';
 
 const folder = new URL('./', import.meta.url);
 

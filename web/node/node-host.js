@@ -3,11 +3,11 @@
 // input and output as streams: bytes in and out untouched, as the native
 // program writes them to a pipe. The tests run every program's table of
 // cases through it:
-//   web/node-host.js build-web/site/bin/evenodd.wasm < input
+//   web/node/node-host.js build-web/site/bin/evenodd.wasm < input
 import { getSystemErrorMap } from 'node:util';
 import { readFileSync, writeSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { runProgram } from './host.js';
+import { runProgram } from '../page/host.js';
 
 // Standard input, a block at a time as it arrives; reading pauses while a
 // megabyte waits, so a huge input is never held whole.

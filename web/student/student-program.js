@@ -3,7 +3,7 @@
 // terminate() when the window closes or "Ferma" is pressed, so that a
 // program that never ends freezes nothing.
 import { trapInItalian } from './traps.js';
-import { button } from './window.js';
+import { button } from '../page/window.js';
 
 export const studentPath = (name) => `/tua-versione/${name}.wasm`;
 

@@ -4,8 +4,8 @@
 // page takes to answer a click meanwhile (a click every 50 ms, from the
 // moment the browser has it to its handler). Sizes are in lines, or in bytes
 // with a k or M after them:
-//   node web/paste-bench.js [size...]     (after cmake --workflow --preset web)
-import { launch, missingTools, serve } from './tests/browser.js';
+//   node web/bench/paste-bench.js [size...]     (after cmake --workflow --preset web)
+import { launch, missingTools, serve } from '../tests/browser.js';
 
 const sizes = process.argv.length > 2 ? process.argv.slice(2) : ['250', '1000', '2000', '1M'];
 const giveUp = 120_000;

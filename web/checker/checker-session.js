@@ -18,7 +18,7 @@ export class WorkerSession {
   // Starts the program `module` (a compiled WebAssembly.Module) named `name`.
   constructor(module, name, { outputLimit = 1 << 20, errorsKept = 4096 } = {}) {
     this.outputLimit = outputLimit;
-    this.#worker = new Worker(new URL('program-worker.js', import.meta.url), { type: 'module' });
+    this.#worker = new Worker(new URL('../student/program-worker.js', import.meta.url), { type: 'module' });
     this.#worker.onmessage = ({ data }) => {
       if (data.output && data.stream === 2) {
         this.#errors = (this.#errors + new TextDecoder().decode(data.output)).slice(0, errorsKept);

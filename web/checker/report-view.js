@@ -2,7 +2,7 @@
 // page: a list of the cases, ✓ or ✗ and the words for a screen reader, the
 // first failing case open with what was expected and what was received, the
 // others to open, the summary line last.
-import { element } from './window.js';
+import { element } from '../page/window.js';
 
 // The report's parts: its first line, each case's line and the lines under
 // it, and the lines after the cases.

@@ -4,11 +4,11 @@
 // exercise to its first prompt. "Cold" opens each program in a fresh page,
 // which fetches and compiles it; "warm" opens it again in the same page.
 // Medians of `rounds` runs:
-//   node web/bench.js [rounds]     (after cmake --workflow --preset web)
+//   node web/bench/bench.js [rounds]     (after cmake --workflow --preset web)
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, missingTools, serve, siteDir } from './tests/browser.js';
+import { launch, missingTools, serve, siteDir } from '../tests/browser.js';
 
 const rounds = Number(process.argv[2] ?? 5);
 const sizeBudget = 64 * 1024;

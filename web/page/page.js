@@ -40,7 +40,7 @@ let compiler = null;
 
 async function openEditor(name, opener) {
   if (!editors.has(name)) {
-    const [{ Editor }, { Compiler }] = await Promise.all([import('./editor.js'), import('./compiler.js')]);
+    const [{ Editor }, { Compiler }] = await Promise.all([import('../student/editor.js'), import('../student/compiler.js')]);
     compiler ??= new Compiler();
     const editor = new Editor(name, opener, compiler, dress);
     editor.frame.addEventListener('close', () => editors.delete(name));

@@ -11,8 +11,8 @@ import {
 import { diagnostics } from './diagnostics.js';
 import { promiseIntegration } from './wasi-host.js';
 import { runInWindow, studentPath } from './student-program.js';
-import { showReport } from './report-view.js';
-import { TextWindow, button, element } from './window.js';
+import { showReport } from '../checker/report-view.js';
+import { TextWindow, button, element } from '../page/window.js';
 
 export const skeleton = '#include <stdio.h>\n\nint main(void)\n{\n    \n}\n';
 const storageKey = (name) => `quaderno.source.${name}`;
@@ -229,7 +229,7 @@ export class Editor {
     this.#confirmedAction = () => this.compileAndCheck();
     return this.#compileThen(async (wasm) => {
       this.#say('Compilato: provo il programma con i dialoghi dell\'esercizio…');
-      const { checkProgram } = await import('./checker.js');
+      const { checkProgram } = await import('../checker/checker.js');
       const { report } = await checkProgram(wasm, this.name);
       const tally = showReport(this.#report, report);
       this.#say(`Prova finita: ${tally}`);
