@@ -27,30 +27,6 @@ extern char** environ;
 
 namespace check::os::detail {
 
-namespace {
-
-// The processes a program may have at once (its own included) beyond those
-// the system already runs (RLIMIT_NPROC).
-constexpr long process_margin = 256;
-
-// The process-wide settings, made once: a program that stops reading must
-// not end the checker (SIGPIPE), and on Linux the checker becomes the
-// subreaper of what its programs start, so that a group's orphans become its
-// children and it reaps them itself, rather than leaving them to an init
-// that may not (a container's).
-void prepare_checker()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::signal(SIGPIPE, SIG_IGN);
-#if defined(__linux__)
-        prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-#endif
-    });
-}
-
-}  // namespace
-
 std::string find_on_path(const std::string& name, int& error)
 {
     if (name.find('/') != std::string::npos) return name;
@@ -83,6 +59,26 @@ std::string find_on_path(const std::string& name, int& error)
 }
 
 namespace {
+
+// The processes a program may have at once (its own included) beyond those
+// the system already runs (RLIMIT_NPROC).
+constexpr long process_margin = 256;
+
+// The process-wide settings, made once: a program that stops reading must
+// not end the checker (SIGPIPE), and on Linux the checker becomes the
+// subreaper of what its programs start, so that a group's orphans become its
+// children and it reaps them itself, rather than leaving them to an init
+// that may not (a container's).
+void prepare_checker()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::signal(SIGPIPE, SIG_IGN);
+#if defined(__linux__)
+        prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+#endif
+    });
+}
 
 // The number of tasks the system runs, from /proc/loadavg ("1.0 0.5 0.2
 // 1/120 7838"), an upper bound of the user's; 0 when unknown.
