@@ -6,12 +6,14 @@
 #include "os.hpp"
 
 #include <check/core/class_printers.hpp>
+#include <check/core/verdicts.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 namespace check {
@@ -27,9 +29,20 @@ bool is_executable(const fs::path& file)
     return (p & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
 }
 
+// The interpreter that runs a script, by what its name ends with: the one
+// --con names for any file with an extension that is no program, Python's
+// for a .py; empty for what is no script.
+std::vector<std::string> interpreter_of(const std::string& path, const std::string& interpreter)
+{
+    const std::string extension = lowercase(fs::path(path).extension().string());
+    if (extension.empty() || extension == ".exe" || extension == ".o" || source_language(path)) return {};
+    if (!interpreter.empty()) return {interpreter};
+    return extension == ".py" ? os::python_command() : std::vector<std::string>{};
+}
+
 // How a file of the class's folder is run, by what its name ends with: a C
-// source is compiled, a program runs, a script needs --con. The lower the
-// rank, the better, when a student left several.
+// or C++ source is compiled, a program runs, a script needs an interpreter.
+// The lower the rank, the better, when a student left several.
 struct candidate {
     int rank;
     std::vector<std::string> command;
@@ -39,12 +52,18 @@ std::optional<candidate> runnable(const fs::path& file, const std::string& inter
 {
     const std::string extension = lowercase(file.extension().string());
     const std::string path = file.string();
-    if (is_c_source(path)) return candidate{0, {path}};
+    if (source_language(path)) return candidate{0, {path}};
     // A program: an .exe on Windows, an executable file with no extension on POSIX.
     if (extension == os::executable_suffix && (!extension.empty() || is_executable(file))) return candidate{1, {path}};
-    if (!interpreter.empty() && !extension.empty() && extension != ".exe" && extension != ".o")
-        return candidate{2, {interpreter, path}};
+    if (!interpreter_of(path, interpreter).empty()) return candidate{2, {path}};
     return std::nullopt;
+}
+
+// The text of a source, for the hints it makes surer.
+std::string text_of(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // The program in `folder` named `name` (its letters in any case), if any.
@@ -113,13 +132,19 @@ bool write_file(const std::string& path, const std::function<void(std::ostream&)
 
 }  // namespace
 
-starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit)
+starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit,
+                       const std::string& interpreter)
 {
-    return [command, memory_limit](bool console, std::string& error) {
+    return [command, memory_limit, interpreter](bool console, std::string& error) {
         os::session_options options;
         options.console = console;
         options.memory_limit = memory_limit;
-        return os::start(command, options, error);
+        start_error why;
+        std::unique_ptr<session> started = os::start(command, options, why);
+        if (!started && why.kind == start_failure::no_such_file && !interpreter.empty())
+            why = {start_failure::no_interpreter, interpreter};
+        if (!started) error = verdicts::cannot_start(why);
+        return started;
     };
 }
 
@@ -130,21 +155,25 @@ class_entry check_entry(const command_line& line, const std::string& exercise, s
     entry.program = command.back();
     entry.result.program = entry.program;
     scratch_folder scratch;
-    if (is_c_source(command[0])) {
+    options options = line.options;
+    options.tells_waiting = os::tells_waiting();
+    options.crash_name = os::crash_name;
+    const std::vector<std::string> interpreter = interpreter_of(command[0], line.interpreter);
+    if (source_language(command[0])) {
         const compiled built = compile(command[0], scratch.path(), line.compiler);
         if (!built.ok) {
             entry.state = built.no_compiler ? entry_state::not_started : entry_state::not_compiled;
             entry.messages = built.messages;
             return entry;
         }
+        options.source = text_of(command[0]);
         command[0] = built.program;
+    } else {
+        command.insert(command.begin(), interpreter.begin(), interpreter.end());
     }
-    options options = line.options;
-    options.tells_waiting = os::tells_waiting();
-    options.crash_name = os::crash_name;
     std::string error;
-    if (!check_program(*quaderno::find_exercise(exercise), native_starter(command, line.memory_limit), options,
-                       entry.result, error)) {
+    const starter start = native_starter(command, line.memory_limit, interpreter.empty() ? "" : interpreter.front());
+    if (!check_program(*quaderno::find_exercise(exercise), start, options, entry.result, error)) {
         entry.state = entry_state::not_started;
         entry.messages = error;
         return entry;

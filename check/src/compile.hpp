@@ -1,8 +1,11 @@
-// A student's C source, compiled with the system's C compiler before it is
-// checked.
+// A student's C or C++ source, compiled with the system's compiler before it
+// is checked.
 #pragma once
 
+#include "os.hpp"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,10 @@ namespace check {
 // compared as Windows compares them ("Boxkind.C" is boxkind's source).
 std::string lowercase(std::string name);
 
-// Whether the program named on the command line is a C source to compile.
-bool is_c_source(const std::string& path);
+// The language of a source to compile, by how its name ends, in any case:
+// .c (Windows users name it .C too) is C; .cpp, .cc and .cxx are C++, as
+// Dev-C++ names every new program main.cpp. None for any other file.
+std::optional<os::language> source_language(const std::string& path);
 
 struct compiled {
     bool ok = false;
@@ -22,8 +27,9 @@ struct compiled {
     std::string messages;      // the compiler's first messages, or why there is none
 };
 
-// Compiles `source` into a program in `folder` with `compiler` (empty: the
-// first that os::c_compilers() finds).
+// Compiles `source`, a file that source_language() knows, into a program in
+// `folder` with `compiler` (empty: the first that os::compilers() finds),
+// the maths library linked.
 compiled compile(const std::string& source, const std::filesystem::path& folder, const std::string& compiler);
 
 // A folder of its own under the system's temporary folder, removed with
