@@ -133,7 +133,7 @@ gtest_discover_tests(windows_session_test TEST_PREFIX "windows.session."
   PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server DISCOVERY_MODE PRE_TEST)
 
 # quaderno-check.exe under Wine, against the Windows programs.
-gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows.*"
+gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows*"
   PROPERTIES LABELS windows
              ENVIRONMENT "QUADERNO_CHECK_WINDOWS=${wine_launcher}|${PROJECT_BINARY_DIR}/windows/check/quaderno-check.exe|${windows_programs}"
              FIXTURES_REQUIRED wine_server

@@ -159,6 +159,11 @@ class_entry check_entry(const command_line& line, const std::string& exercise, s
     options.tells_waiting = os::tells_waiting();
     options.crash_name = os::crash_name;
     const std::vector<std::string> interpreter = interpreter_of(command[0], line.interpreter);
+    if (source_language(command[0]) && !fs::exists(command[0])) {
+        entry.state = entry_state::not_started;
+        entry.messages = verdicts::cannot_start({start_failure::no_such_file});
+        return entry;
+    }
     if (source_language(command[0])) {
         const compiled built = compile(command[0], scratch.path(), line.compiler);
         if (!built.ok) {
