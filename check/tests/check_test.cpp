@@ -483,15 +483,16 @@ const source_case source_cases[] = {
      "",
      {0, "\naccettate: lettere accentate in UTF-8\n"},
      outcome{2, ": è uno script, ma il suo interprete py non è installato\n"}},
-    // malloc refused at the limit, and the program returns 3: Wine sets no
-    // limit, but the program's peak shows it went past.
+    // malloc refused at the limit, and the program returns 3. Wine sets no
+    // limit on a job's memory and keeps no count of an ended program's, so
+    // that there it passes; Windows refuses the memory and its job says so.
     {"allocates_to_the_limit",
      {},
      "longside",
      "memoria.c",
      including("ALLOCATES_TO_THE_LIMIT", "longside.c"),
      {1, "⇒ il programma ha usato troppa memoria: ha raggiunto il limite di 256 MiB\n"},
-     outcome{1, "⇒ il programma ha usato troppa memoria: ha raggiunto il limite di 256 MiB\n"}},
+     {}},
 };
 
 std::string source_name(const ::testing::TestParamInfo<source_case>& info) { return info.param.name; }
@@ -656,6 +657,18 @@ TEST(windows, reports_a_wrong_program)
     EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_NE(run.report.find("⇒ alla riga 2 il programma ha scritto «I» invece di «NON»\n"), std::string::npos)
         << run.report;
+}
+
+// --memoria 0 is no limit, which no program is near: once, every program's
+// peak was found at or past it.
+TEST(windows, without_a_memory_limit_a_program_is_never_out_of_memory)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run =
+        run_windows_checker(*windows, {"--memoria", "0", "longside", windows->programs + "/longside.exe"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\ntutti i 7 casi superati;"), std::string::npos) << run.report;
 }
 
 // cmd.exe, given its arguments one by one, ends as a program that an access
