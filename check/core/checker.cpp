@@ -3,11 +3,11 @@
 
 #include <games/guessback/cases.hpp>
 
-#include <cctype>
-
 namespace check {
 
 namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whether the source reads one character with scanf("%c"), skipping no
 // blank or line break before it.
@@ -15,10 +15,10 @@ bool reads_a_character_as_is(const std::string& source)
 {
     for (std::size_t at = source.find("scanf"); at != std::string::npos; at = source.find("scanf", at + 1)) {
         std::size_t i = at + 5;
-        while (i < source.size() && std::isspace(static_cast<unsigned char>(source[i]))) ++i;
+        while (i < source.size() && is_blank(source[i])) ++i;
         if (i == source.size() || source[i] != '(') continue;
         ++i;
-        while (i < source.size() && std::isspace(static_cast<unsigned char>(source[i]))) ++i;
+        while (i < source.size() && is_blank(source[i])) ++i;
         if (source.compare(i, 4, "\"%c\"") == 0) return true;
     }
     return false;

@@ -48,10 +48,15 @@ struct clear_part {
     std::string_view bytes;
     bool erases;
 };
+// clang-format off
 constexpr clear_part clear_parts[] = {
-    {"\x1b[H", false},  {"\x1b[1;1H", false}, {"\x1b[;H", false},    {"\x1b[3J", false},  // home; the scrollback
-    {"\x1b[2J", true},  {"\x1b[J", true},     {"\x1b[0J", true},     {"\x1b" "c", true},  {"\f", true},
+    {"\x1b[H", false}, {"\x1b[1;1H", false}, {"\x1b[;H", false},  // the cursor home
+    {"\x1b[3J", false},                                            // the scrollback erased
+    {"\x1b[2J", true}, {"\x1b[J", true}, {"\x1b[0J", true},        // the screen erased
+    {"\x1b" "c", true},                                            // the terminal reset
+    {"\f", true},                                                  // a page fed
 };
+// clang-format on
 
 // Returns the Windows-1252 byte that the UTF-8 sequence at `at` stands for,
 // and its length in `length`; -1 when there is no such sequence there.

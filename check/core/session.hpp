@@ -28,11 +28,11 @@ struct turn {
 
 // How a program ended, once finish() has ended it.
 struct ending {
-    bool crashed = false;        // a signal (POSIX) or an exception (Windows) ended it
-    unsigned code = 0;           // its exit status, or the signal or exception
-    bool out_of_memory = false;  // it reached the memory limit
-    bool left_running = false;   // it ended, but what it started kept its output open
-    std::string errors = {};     // the start of what it wrote to standard error
+    bool crashed = false;          // a signal (POSIX) or an exception (Windows) ended it
+    unsigned code = 0;             // its exit status, or the signal or exception
+    bool out_of_memory = false;    // it reached the memory limit
+    bool left_running = false;     // it ended, but what it started kept its output open
+    std::string errors = {};       // the start of what it wrote to standard error
     std::size_t memory_limit = 0;  // the memory it was allowed, in bytes; 0 when none or unknown
 };
 

@@ -96,9 +96,9 @@ std::vector<std::string> compilers(language source)
     GetEnvironmentVariableW(L"PATH", search.data(), static_cast<DWORD>(search.size()));
     if (!search.empty() && SearchPathW(search.c_str(), name, nullptr, MAX_PATH, path, nullptr) > 0)
         found.push_back(detail::narrow(path));
-    for (const wchar_t* folder : {L"C:\\Program Files (x86)\\Dev-Cpp\\MinGW64\\bin\\", L"C:\\Program Files\\Dev-Cpp\\MinGW64\\bin\\",
-                                  L"C:\\Program Files\\CodeBlocks\\MinGW\\bin\\",
-                                  L"C:\\Program Files (x86)\\CodeBlocks\\MinGW\\bin\\"}) {
+    for (const wchar_t* folder :
+         {L"C:\\Program Files (x86)\\Dev-Cpp\\MinGW64\\bin\\", L"C:\\Program Files\\Dev-Cpp\\MinGW64\\bin\\",
+          L"C:\\Program Files\\CodeBlocks\\MinGW\\bin\\", L"C:\\Program Files (x86)\\CodeBlocks\\MinGW\\bin\\"}) {
         const std::wstring installed = std::wstring(folder) + name;
         const DWORD attributes = GetFileAttributesW(installed.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)

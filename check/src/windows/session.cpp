@@ -151,9 +151,9 @@ public:
         }
         if (ended()) result.left_running = left_running();
         // Near the limit: none at all is no limit to be near.
-        result.out_of_memory = memory_refused(limits_.get()) ||
-                               (options_.memory_limit > 0 &&
-                                peak_memory(job_.get(), process_.get()) >= options_.memory_limit / 10 * 9);
+        result.out_of_memory =
+            memory_refused(limits_.get()) ||
+            (options_.memory_limit > 0 && peak_memory(job_.get(), process_.get()) >= options_.memory_limit / 10 * 9);
         result.memory_limit = options_.memory_limit;
         // Whatever the program started is ended with it; the program itself
         // too where it could not join the job (Windows 7 has no job in a

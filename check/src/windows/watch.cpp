@@ -90,8 +90,8 @@ handle limits_port(HANDLE job)
     handle port(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT associated{};
     associated.CompletionPort = port.get();
-    if (port && !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &associated,
-                                         sizeof associated))
+    if (port &&
+        !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &associated, sizeof associated))
         port.reset();
     return port;
 }
@@ -103,7 +103,8 @@ bool memory_refused(HANDLE port)
     OVERLAPPED* detail = nullptr;
     bool refused = false;
     while (port != nullptr && GetQueuedCompletionStatus(port, &message, &key, &detail, 0))
-        refused = refused || message == JOB_OBJECT_MSG_JOB_MEMORY_LIMIT || message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT;
+        refused =
+            refused || message == JOB_OBJECT_MSG_JOB_MEMORY_LIMIT || message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT;
     return refused;
 }
 
