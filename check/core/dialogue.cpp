@@ -98,6 +98,14 @@ bool agrees_without_pause(const std::string& expected, const typed& t, tolerance
     return true;
 }
 
+fault differs(const comparison& compared)
+{
+    return {.kind = fault_kind::differs,
+            .first = compared.first,
+            .strict_only = compared.strict_only,
+            .would = compared.would};
+}
+
 // Whether the program sat once its whole dialogue was typed, neither reading
 // nor ending: as a program that waits for a key where the checker cannot
 // press one (getch() or the pause command off a console it can reach).
@@ -125,10 +133,14 @@ fault judge(const typed& t, const ending& e, const std::string& expected, const 
 {
     const double seconds = std::chrono::duration<double>(options.timeout).count();
     if (t.last.end == turn_end::full) return {.kind = fault_kind::floods};
+    // Sitting after a text short of the dialogue, the rest maybe in its
+    // buffer; a text that differs before is told as such.
     if (sat_at_end(t)) {
         if (compared.same && compared.used.pause) return {};
+        const bool short_of_it = !compared.same && expected.starts_with(compared.received);
+        if (!compared.same && !short_of_it) return differs(compared);
         fault f{.kind = fault_kind::waits_for_key, .seconds = seconds};
-        f.maybe_buffered = !compared.same;
+        f.maybe_buffered = short_of_it;
         return f;
     }
     if (t.last.end == turn_end::timed_out)
@@ -147,10 +159,7 @@ fault judge(const typed& t, const ending& e, const std::string& expected, const 
     const std::string& received = compared.received;
     if (t.waited_at_end && expected.starts_with(received) && (received.empty() || received.ends_with('\n')))
         return {.kind = fault_kind::asks_for_more};
-    return {.kind = fault_kind::differs,
-            .first = compared.first,
-            .strict_only = compared.strict_only,
-            .would = compared.would};
+    return differs(compared);
 }
 
 }  // namespace

@@ -161,7 +161,11 @@ private:
         if (compared.same) return true;
         result_.expected = expected;
         result_.received = compared.received;
-        if (waits && compared.first.kind == difference_kind::wrote_more) {
+        // Gone on past where the exercise waits: unless it only added a
+        // prompt of its own and waited there.
+        const bool prompt_of_its_own =
+            last_end_ == turn_end::waiting && compared.received.find('\n', expected.size()) == std::string::npos;
+        if (waits && compared.first.kind == difference_kind::wrote_more && !prompt_of_its_own) {
             fault f{.kind = fault_kind::did_not_wait, .first = compared.first, .text = compared.first.written};
             f.leftover_line_break = took_leftover_line_break(expected, options_);
             failed(std::move(f));

@@ -200,6 +200,12 @@ const scenario scenarios[] = {
      "terminato entro 2 secondi; l'ultima riga potrebbe essere ancora nel suo buffer: scrivi fflush(stdout); prima "
      "di aspettare il tasto",
      ""},
+    // A difference before it sat is told as such.
+    {"sits_at_the_end_after_a_missing_blank",
+     {{write, "primo\n"}, {read, ""}, {write, "secondo \n"}, {read, ""}, {sit, ""}},
+     false,
+     "manca uno spazio alla fine della riga 1",
+     ""},
     // Sitting before its dialogue is over is no wait for a key.
     {"sits_before_the_second_number",
      {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {sit, ""}},
