@@ -416,9 +416,10 @@ const source_case source_cases[] = {
      including("RIGHT", "longside.c") + "int taken(void) { int class = 3; return class; }\n",
      {0, "tutti i 7 casi superati"},
      {}},
-    // The pause at the end, as Dev-C++ teaches; getch() from conio.h, which
-    // the checker provides where the system has none, and which under Wine
-    // waits for a key that cannot be pressed, the result still in its buffer.
+    // The pause at the end, as Dev-C++ teaches; getch() from conio.h in C++,
+    // which the checker provides where the system has none, and which under
+    // Wine waits for a key that cannot be pressed, the result still in its
+    // buffer.
     {"pause_with_the_system_command",
      {},
      "longside",
@@ -426,10 +427,10 @@ const source_case source_cases[] = {
      including("PAUSE_SYSTEM", "longside.c"),
      {0, "tutti i 7 casi superati"},
      {}},
-    {"pause_with_getch",
+    {"pause_with_getch_in_cpp",
      {"--timeout", "10"},
      "longside",
-     "getch.c",
+     "getch.cpp",
      including("PAUSE_GETCH", "longside.c"),
      {0, "tutti i 7 casi superati"},
      outcome{1,
