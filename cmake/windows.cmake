@@ -132,11 +132,13 @@ add_dependencies(windows_session_test windows_programs wine_prefix)
 gtest_discover_tests(windows_session_test TEST_PREFIX "windows.session."
   PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server DISCOVERY_MODE PRE_TEST)
 
-# quaderno-check.exe under Wine, against the Windows programs.
+# quaderno-check.exe under Wine, against the Windows programs and the
+# students' files it compiles; a program that waits for a key takes each
+# case's whole time there, longer than the tests' usual two minutes.
 gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows*"
   PROPERTIES LABELS windows
              ENVIRONMENT "QUADERNO_CHECK_WINDOWS=${wine_launcher}|${PROJECT_BINARY_DIR}/windows/check/quaderno-check.exe|${windows_programs}"
-             FIXTURES_REQUIRED wine_server
+             FIXTURES_REQUIRED wine_server TIMEOUT 300
   DISCOVERY_MODE PRE_TEST)
 add_dependencies(check_test windows_programs wine_prefix)
 
