@@ -111,19 +111,18 @@ fault differs(const comparison& compared)
 // press one (getch() or the pause command off a console it can reach).
 bool sat_at_end(const typed& t) { return t.all_typed && t.last.end == turn_end::timed_out && !t.last.busy; }
 
-// Whether the program ended with lines of the case untyped, having gone on,
-// past what it wrote when it was last typed to, where the exercise waits
-// for them; `went_on` gets the line where it went on.
+// Whether the program ended with lines of the case untyped, having gone on
+// where the exercise waits for them: what it wrote agrees with the exercise
+// in whole lines past where it was last typed to, and then a line of its
+// differs from its start. `went_on` gets that line.
 bool went_on_unwaiting(const typed& t, const comparison& compared, std::string& went_on)
 {
-    if (t.all_typed || t.last.end != turn_end::ended) return false;
     const difference& d = compared.first;
-    if (d.kind == difference_kind::stopped_early || d.kind == difference_kind::missing_final_break) return false;
+    if (t.all_typed || t.last.end != turn_end::ended || d.column != 1 || d.at >= compared.received.size()) return false;
     allowances ignored;
     if (d.at < as_exercise_bytes(t.output.substr(0, t.last_line_typed), ignored, text_start::first_words).size())
         return false;
-    const std::size_t line_start = d.at - (d.column - 1);
-    went_on = lines_of(compared.received.substr(line_start)).front();
+    went_on = lines_of(compared.received.substr(d.at)).front();
     if (went_on.ends_with('\n')) went_on.pop_back();
     return true;
 }

@@ -182,9 +182,22 @@ const scenario scenarios[] = {
      ""},
     // It goes on without reading the second number, and ends.
     {"does_not_wait_for_the_second_number",
+     {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {write, "fine"}},
+     false,
+     "il programma non ha aspettato la risposta: ha scritto subito «fine»",
+     ""},
+    // A prompt that differs before the program ends, having read nothing:
+    // the difference, not a wait it skipped.
+    {"ends_after_a_prompt_missing_its_blank",
+     {{write, "primo\n"}},
+     false,
+     "manca uno spazio alla fine della riga 1",
+     ""},
+    // A line that starts as the exercise's: the difference in it.
+    {"writes_a_wrong_sum_without_reading",
      {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {write, "somma 3"}},
      false,
-     "il programma non ha aspettato la risposta: ha scritto subito «somma 3»",
+     "alla riga 3 il programma ha scritto 3 invece di 7",
      ""},
     // getch() at the end where no key can be pressed: all it wrote shown is
     // a pause; its last words still in its buffer are not.
