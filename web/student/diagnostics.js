@@ -68,14 +68,20 @@ export function explain(message) {
   return '';
 }
 
-// Where `name` is first used in `source` as a function is called: { line,
-// column } as clang counts them (the column in bytes of UTF-8), or nulls.
+// Where `source` first calls `name`: { line, column } as clang counts them
+// (the column in bytes of UTF-8), or nulls. A name that a statement starts
+// with a type (`int *media(`) declares or defines, and does not call.
 function firstCall(source, name) {
-  const lines = source.split('\n');
-  const call = new RegExp(`(?<![\\w.])${name.replace(/\W/g, '')}\\s*\\(`);
-  for (const [index, text] of lines.entries()) {
-    const found = call.exec(text);
-    if (found) return { line: index + 1, column: new TextEncoder().encode(text.slice(0, found.index)).length + 1 };
+  const call = new RegExp(`(?<![\\w.])${name.replace(/\W/g, '')}\\s*\\(`, 'g');
+  for (const [index, text] of source.split('\n').entries()) {
+    for (const found of text.matchAll(call)) {
+      // The words, stars and blanks before it, if a statement starts with them.
+      const before = text.slice(0, found.index);
+      const [words] = /[\w\s*&]*$/.exec(before);
+      const startsStatement = /(^|[;{}(,])$/.test(before.slice(0, before.length - words.length));
+      if (startsStatement && /\w/.test(words.replace(/\breturn\b/, ''))) continue;
+      return { line: index + 1, column: new TextEncoder().encode(text.slice(0, found.index)).length + 1 };
+    }
   }
   return { line: null, column: null };
 }
