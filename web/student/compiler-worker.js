@@ -10,7 +10,9 @@
 // fetches what C++ adds, posting its progress and then { cxxReady }; {
 // compile: { name, source, language ('c' or 'c++'), suspendable } }
 // compiles, posting { compiled: { wasm (an ArrayBuffer, or null), output } }:
-// the compiler's and the linker's diagnostics as they write them.
+// the compiler's and the linker's diagnostics as they write them. After a
+// first C++ compile it builds the precompiled header, between { precompiling:
+// true } and { precompiling: false }.
 // `suspendable` asks for a program that can wait without JavaScript promise
 // integration: binaryen's asyncify pass, as the reference programs have, run
 // here with binaryen's own WebAssembly build, fetched only then. A failure
@@ -192,11 +194,18 @@ function compile({ name, source, language }) {
 
 // Builds the precompiled header, once, after a first C++ compile has been
 // answered, and keeps it for the next visit.
+// The page is told while it lasts, so that it does not take the worker's
+// silence meanwhile for a fault.
 async function precompile() {
   if (pch || !cxx) return;
-  const { files } = run('clang++', [...flags['c++'], '-x', 'c++-header', '/pch/quaderno.hpp', '-o', '/pch/quaderno.pch'],
-    { ...sharedFiles('c++'), pch: { 'quaderno.hpp': pchHeader } });
-  pch = files?.pch?.['quaderno.pch'] ?? null;
+  postMessage({ precompiling: true });
+  try {
+    const { files } = run('clang++', [...flags['c++'], '-x', 'c++-header', '/pch/quaderno.hpp', '-o', '/pch/quaderno.pch'],
+      { ...sharedFiles('c++'), pch: { 'quaderno.hpp': pchHeader } });
+    pch = files?.pch?.['quaderno.pch'] ?? null;
+  } finally {
+    postMessage({ precompiling: false });
+  }
   if (pch) await keepPrecompiled(pchKey(), pch).catch(() => {});
 }
 

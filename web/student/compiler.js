@@ -8,8 +8,9 @@ const workerUrl = () => new URL('compiler/compiler-worker.js', document.baseURI)
 const downloadedKey = 'quaderno.compiler';
 
 // How long the worker may stay silent while it fetches (it tells its
-// progress), and over one compile. The first C++ compile of a slow computer
-// takes some seconds; a minute is what quaderno-check gives its compiler.
+// progress), and over one compile, besides the time it says it builds the
+// precompiled header. The first C++ compile of a slow computer takes some
+// seconds; a minute is what quaderno-check gives its compiler.
 const silence = 60000;
 
 // Why a request to the compiler ended without an answer.
@@ -28,6 +29,7 @@ export class Compiler {
   #cxxReady = null;  // settles once what C++ adds is fetched
   #pending = null;   // the request under way: { settle, fail, answer }
   #timer = 0;
+  #precompiling = false;  // the worker builds the precompiled header, silent meanwhile
   #editors = 0;
   #onProgress = () => {};
 
@@ -57,6 +59,7 @@ export class Compiler {
     this.#worker = null;
     this.#ready = null;
     this.#cxxReady = null;
+    this.#precompiling = false;
     this.#pending?.fail(error);
     this.#pending = null;
   }
@@ -109,6 +112,7 @@ export class Compiler {
   #heard(data) {
     clearTimeout(this.#timer);
     if (data.progress) this.#onProgress(data.progress.done, data.progress.total);
+    if (data.precompiling !== undefined) this.#precompiling = data.precompiling;
     const pending = this.#pending;
     if (!pending) return;
     if (data[pending.answer]) {
@@ -117,7 +121,7 @@ export class Compiler {
     } else if (data.failed) {
       this.#pending = null;
       pending.fail(new CompilerError(pending.kind, data.failed));
-    } else {
+    } else if (!this.#precompiling) {
       this.#timer = setTimeout(() => this.end(new CompilerError('silent', 'the compiler did not answer')), silence);
     }
   }

@@ -73,7 +73,9 @@ function commandLineTally(file, source) {
     } catch (error) {
       output = error.stdout;
     }
-    return /^(?:tutti i \d+ casi superati|\d+ casi su \d+ superati|nessun caso superato).*$/m.exec(output)?.[0] ?? output;
+    // The page has no --all to point to.
+    const summary = /^(?:tutti i \d+ casi superati|\d+ casi su \d+ superati|nessun caso superato).*$/m.exec(output)?.[0];
+    return summary?.replace(/ \(--all per provarli\)$/, '') ?? output;
   } finally {
     rmSync(folder, { recursive: true });
   }
