@@ -66,9 +66,11 @@ gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
 # web/node_modules (npm ci) is missing.
 # browser.page: the dialogues typed in a window; browser.classroom:
 # accessibility, layout on a laptop and a phone, offline use, links;
-# browser.editor: a student's own program written, compiled and run.
+# browser.editor: a student's own program written, compiled and run;
+# browser.habits: the same written as Italian classes write it (pause, conio.h,
+# C++), beside quaderno-check's verdict on the command line.
 find_program(WEB_CHROMIUM chromium)
-foreach(suite IN ITEMS page classroom editor)
+foreach(suite IN ITEMS page classroom editor habits)
   add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
   # One Chromium at a time: their time budgets assume the machine is theirs.
   set_tests_properties(browser.${suite} PROPERTIES
@@ -76,5 +78,5 @@ foreach(suite IN ITEMS page classroom editor)
     RESOURCE_LOCK chromium
     SKIP_RETURN_CODE 77
     TIMEOUT 300
-    ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts")
+    ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts;QUADERNO_CHECK=$<TARGET_FILE:quaderno-check>")
 endforeach()

@@ -103,16 +103,21 @@ list(APPEND student_site_files ${site}/licenses.txt)
 # The C compiler, fetched only when a student first compiles, so not among
 # the files the service worker fetches on a first visit: its worker, with
 # @yowasp/clang and binaryen in chunks of their own, and its files trimmed
-# to C and precompressed (web/tools/compiler-files.js).
+# to C, what C++ adds apart, and precompressed (web/tools/compiler-files.js).
 set(compiler ${site}/compiler)
+# The worker carries the page's console, linked with every program, and the
+# conio.h that quaderno-check gives on POSIX (check/student/), so that the
+# two agree.
 add_custom_command(OUTPUT ${compiler}/compiler-worker.js
-  COMMAND ${esbuild} ${web}/student/compiler-worker.js --splitting --outdir=${compiler} --loader:.c=text "--external:node:*"
-  DEPENDS ${web}/student/compiler-worker.js ${web}/student/unbuffered.c ${lock}
+  COMMAND ${esbuild} ${web}/student/compiler-worker.js --splitting --outdir=${compiler} --loader:.c=text --loader:.h=text
+          "--external:node:*"
+  DEPENDS ${web}/student/compiler-worker.js ${web}/student/student-console.c ${web}/student/windows.h
+          ${PROJECT_SOURCE_DIR}/check/student/conio.h ${web}/student/precompiled.js ${web}/student/ustar.js ${lock}
   COMMENT "Bundling the compiler's worker")
 add_custom_command(OUTPUT ${compiler}/compiler.json
   COMMAND ${NODE} ${web}/tools/compiler-files.js ${compiler}
-  DEPENDS ${web}/tools/compiler-files.js ${lock}
-  COMMENT "Trimming the C compiler's files to C and compressing them (brotli takes a few minutes)")
+  DEPENDS ${web}/tools/compiler-files.js ${web}/student/ustar.js ${lock}
+  COMMENT "Trimming the compiler's files to C, and apart what C++ adds, and compressing them (brotli takes minutes)")
 set(compiler_files compiler/compiler-worker.js compiler/compiler.json)
 
 # The service worker caches the page's files on the first visit and a
