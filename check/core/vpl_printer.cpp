@@ -17,7 +17,9 @@
 //   needs none. A program's output may end with one line break more when
 //   the text ends with none; blanks at line ends count.
 // - The input is typed into a terminal in line mode (forkpty with ICANON,
-//   ECHO off: nothing is echoed), which holds at most 4095 bytes a line.
+//   ECHO off: nothing is echoed), which keeps at most 4095 bytes of a line
+//   before its line break (termios(3)) and takes control characters as
+//   editing keys.
 // - BIOTES reads Fail message to the end of its line, and ends an Input
 //   only at Output, Case or Grade reduction: the message goes before Input,
 //   on one line. It is shown in place of the case's input and outputs.
