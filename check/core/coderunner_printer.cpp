@@ -86,19 +86,22 @@ void text_element(std::ostream& out, const char* indent, const char* name, const
         << indent << "</" << name << ">\n";
 }
 
-// The notes of the cases, each once, and whether it is every case's.
+// The notes of the cases, each once, with the inputs of the cases it is for
+// when it is not every case's: a student sees the tests by their input.
 std::vector<verdicts::question_note> notes_of(const std::vector<const quaderno::dialogue_case*>& cases)
 {
     std::vector<verdicts::question_note> notes;
     for (const quaderno::dialogue_case* c : cases) {
         if (c->note.empty()) continue;
-        const auto same = std::find_if(notes.begin(), notes.end(),
-                                       [&](const verdicts::question_note& n) { return n.text == c->note; });
-        if (same == notes.end()) notes.push_back({c->note, false});
+        auto same = std::find_if(notes.begin(), notes.end(),
+                                 [&](const verdicts::question_note& n) { return n.text == c->note; });
+        if (same == notes.end()) same = notes.insert(notes.end(), {c->note, {}});
+        std::string typed = as_utf8(c->input);
+        std::replace(typed.begin(), typed.end(), '\n', ' ');
+        same->inputs.push_back(typed.substr(0, typed.find_last_not_of(' ') + 1));
     }
     for (verdicts::question_note& n : notes)
-        n.every_case = std::all_of(cases.begin(), cases.end(),
-                                   [&](const quaderno::dialogue_case* c) { return c->note == n.text; });
+        if (n.inputs.size() == cases.size()) n.inputs.clear();
     return notes;
 }
 

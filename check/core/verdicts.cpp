@@ -262,9 +262,12 @@ std::string question_text(const std::string& exercise_name, const std::string& s
                        ".</p>\n<p>Il programma deve fare le domande e scrivere i risultati esattamente come "
                        "nell'esempio e nelle altre prove, lettera per lettera; i dati che si scrivono non compaiono "
                        "nell'uscita.</p>";
-    for (const question_note& n : notes)
-        text += std::string("\n<p>") + (n.every_case ? "Nota: " : "Nota per alcune prove: ") + markup_escaped(n.text) +
-                "</p>";
+    for (const question_note& n : notes) {
+        std::string inputs;
+        for (const std::string& typed : n.inputs) inputs += (inputs.empty() ? "«" : ", «") + typed + "»";
+        text += "\n<p>Nota" + (inputs.empty() ? "" : " per le prove con i dati " + markup_escaped(inputs)) + ": " +
+                markup_escaped(n.text) + "</p>";
+    }
     return text;
 }
 

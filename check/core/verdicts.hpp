@@ -76,8 +76,8 @@ std::string game_not_exported(const std::string& exercise_name);
 std::string unknown_export_format(const std::string& format);
 std::string question_name(const std::string& exercise_name);
 struct question_note {
-    std::string text;  // in UTF-8
-    bool every_case;   // else only some cases have it
+    std::string text;                 // in UTF-8
+    std::vector<std::string> inputs;  // of the cases it is for, one line each; none when for every case
 };
 std::string question_text(const std::string& exercise_name, const std::string& summary,
                           const std::vector<question_note>& notes);

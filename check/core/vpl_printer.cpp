@@ -42,31 +42,18 @@ namespace {
 constexpr std::size_t terminal_line = 4095;
 
 // Every statement of both evaluators, by the letters of its name.
+// clang-format off
 constexpr std::string_view statements[] = {
-    "case",
-    "input",
-    "output",
-    "gradereduction",
-    "failmessage",
-    "failoutputmessage",
-    "passmessage",
-    "timeoutmessage",
-    "failexitcodemessage",
-    "programtorun",
-    "programarguments",
-    "expectedexitcode",
-    "variation",
-    "timelimit",
-    "finalreportmessage",
-    "casetitleformat",
-    "failmark",
-    "passmark",
-    "errormark",
-    "timeoutmark",
-    "multilineend",
-    "inputend",
-    "outputend",
+    // BIOTES and GIOTES
+    "case", "input", "output", "gradereduction", "failmessage", "programtorun", "programarguments",
+    "expectedexitcode", "variation",
+    // BIOTES alone
+    "inputend", "outputend",
+    // GIOTES alone
+    "multilineend", "failoutputmessage", "passmessage", "timeoutmessage", "failexitcodemessage", "timelimit",
+    "finalreportmessage", "casetitleformat", "failmark", "passmark", "errormark", "timeoutmark",
 };
+// clang-format on
 
 // Whether VPL would read the line as a statement: BIOTES takes the ASCII
 // letters before its first "=" as the name; GIOTES keeps blanks between

@@ -262,4 +262,19 @@ TEST(coderunner_question, leaves_out_only_what_xml_cannot_hold_and_says_so)
         EXPECT_NE(out.str().find("\n<!-- " + sentence + " -->\n"), std::string::npos) << out.str();
 }
 
+// A note in the question's text, once, with the inputs of the tests it is
+// for when not every test has it (CodeRunner's tests have no names).
+TEST(coderunner_question, tells_each_note_once_and_for_which_inputs)
+{
+    std::ostringstream some, every;
+    check::write_coderunner_question(some, awkward_exercise, false);
+    check::write_coderunner_question(every, *quaderno::find_exercise("stockorder"), false);
+    EXPECT_NE(some.str().find("&lt;p&gt;Nota per le prove con i dati «1 2»: nota\nsu due righe&lt;/p&gt;"),
+              std::string::npos)
+        << some.str();
+    const std::string note = "&lt;p&gt;Nota: Nelle domande dell'esercizio «qantità» e «richisti»";
+    EXPECT_NE(every.str().find(note), std::string::npos) << every.str();
+    EXPECT_EQ(every.str().find(note), every.str().rfind(note));
+}
+
 }  // namespace
