@@ -16,23 +16,41 @@ get_property(quaderno_programs GLOBAL PROPERTY console_program_names)
 # What is installed in bin, each with its manual page.
 set(quaderno_commands ${quaderno_programs} quaderno-check)
 
+# add_manual_page(<page in man/> <list>)
+#
 # Each page takes the project's version from here, and is compressed the way
-# Debian wants it: at the highest level, with no name or time stamp.
+# Debian wants it: at the highest level, with no name or time stamp; the
+# compressed page is appended to <list>.
+function(add_manual_page page list)
+  set(configured ${PROJECT_BINARY_DIR}/man/${page})
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${configured} @ONLY)
+  add_custom_command(OUTPUT ${configured}.gz
+    COMMAND ${GZIP_PROGRAM} -9nkf ${configured}
+    DEPENDS ${configured}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  set(${list} ${${list}} ${configured}.gz PARENT_SCOPE)
+endfunction()
+
 set(quaderno_pages "")
 foreach(name IN LISTS quaderno_commands)
-  set(quaderno_page ${PROJECT_BINARY_DIR}/man/${name}.1)
-  configure_file(${PROJECT_SOURCE_DIR}/man/${name}.1 ${quaderno_page} @ONLY)
-  add_custom_command(OUTPUT ${quaderno_page}.gz
-    COMMAND ${GZIP_PROGRAM} -9nkf ${quaderno_page}
-    DEPENDS ${quaderno_page}
-    COMMENT "Compressing the manual page of ${name}"
-    VERBATIM)
-  list(APPEND quaderno_pages ${quaderno_page}.gz)
+  add_manual_page(${name}.1 quaderno_pages)
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${quaderno_pages})
+# The pages in Italian (man/it/), of the commands that have one, in
+# <dir>/share/man/it/man1, where `man -L it` finds them.
+set(quaderno_italian_commands "")
+set(quaderno_italian_pages "")
+foreach(name IN LISTS quaderno_commands)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/man/it/${name}.1)
+    list(APPEND quaderno_italian_commands ${name})
+    add_manual_page(it/${name}.1 quaderno_italian_pages)
+  endif()
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${quaderno_pages} ${quaderno_italian_pages})
 
 install(TARGETS ${quaderno_commands} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${quaderno_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${quaderno_italian_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The package carries the licence as its copyright file instead.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
@@ -93,6 +111,16 @@ if(GROFF_PROGRAM)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/man/pages_test.py
             "${PROJECT_BINARY_DIR}/bin:$<TARGET_FILE_DIR:quaderno-check>" ${quaderno_page_files})
   set_tests_properties(install.manual_pages PROPERTIES LABELS install)
+  # The pages in Italian, their examples run with the programs' folder and
+  # their commands' on the PATH.
+  list(TRANSFORM quaderno_italian_commands PREPEND ${PROJECT_BINARY_DIR}/man/it/ OUTPUT_VARIABLE quaderno_page_files)
+  list(TRANSFORM quaderno_page_files APPEND .1)
+  list(TRANSFORM quaderno_italian_commands REPLACE "(.+)" "$<TARGET_FILE_DIR:\\1>" OUTPUT_VARIABLE quaderno_italian_dirs)
+  list(JOIN quaderno_italian_dirs ":" quaderno_italian_dirs)
+  add_test(NAME install.manual_pages_it
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/man/pages_test.py --it
+            "${PROJECT_BINARY_DIR}/bin:${quaderno_italian_dirs}" ${quaderno_page_files})
+  set_tests_properties(install.manual_pages_it PROPERTIES LABELS install)
 else()
   add_install_unavailable(install.manual_pages groff-base)
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch directory, or makes the Debian package
 and unpacks it into one, and checks what lands there: the programs, their
-manual pages and the documents, and nothing else.
+manual pages (in Italian too, where `man -L it` finds them) and the
+documents, and nothing else.
 
 Usage:
   install_test.py prefix BUILD_DIR SCRATCH NAME...
@@ -29,11 +30,35 @@ def run(*command):
     return done.stdout
 
 
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def italian(names):
+    """Returns the names of those commands that have a manual page in
+    Italian."""
+    return [n for n in names if os.path.isfile(os.path.join(SOURCE, "man", "it", f"{n}.1"))]
+
+
 def expected_files(names, docs):
     """Returns the files an installation holds, relative to its prefix."""
     return sorted([f"bin/{n}" for n in names]
                   + [f"share/man/man1/{n}.1.gz" for n in names]
+                  + [f"share/man/it/man1/{n}.1.gz" for n in italian(names)]
                   + [f"share/doc/quaderno/{d}" for d in docs])
+
+
+def italian_pages_faults(root, names):
+    """Returns the faults in finding the Italian pages under root/share/man as
+    `man -L it` does; none where man is not installed."""
+    if shutil.which("man") is None:
+        return []
+    faults = []
+    for name in italian(names):
+        found = subprocess.run(["man", "-M", os.path.join(root, "share/man"), "-L", "it", "-w", name],
+                               capture_output=True, text=True, check=False).stdout.strip()
+        if found != os.path.join(root, f"share/man/it/man1/{name}.1.gz"):
+            faults.append(f"man -L it finds {found or 'nothing'} for {name}")
+    return faults
 
 
 def compare(what, found, expected):
@@ -67,7 +92,7 @@ def install(build, scratch, names):
     run("cmake", "--install", build, "--prefix", scratch)
     return (compare("the installation", installed_files(scratch),
                     expected_files(names, ["LICENSE", "README.md"]))
-            + check_modes(scratch, names))
+            + check_modes(scratch, names) + italian_pages_faults(scratch, names))
 
 
 def loads_libraries(programs):
@@ -130,8 +155,8 @@ def package(build, scratch, version, names):
                      expected_files(names, ["README.md", "changelog.gz", "copyright"]) + overrides)
     faults += control_faults(deb, version, programs)
     faults += check_modes(os.path.join(root, "usr"), names)
-    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    return faults + document_faults(os.path.join(root, "usr/share/doc/quaderno"), source, version)
+    faults += italian_pages_faults(os.path.join(root, "usr"), names)
+    return faults + document_faults(os.path.join(root, "usr/share/doc/quaderno"), SOURCE, version)
 
 
 def main():
