@@ -68,9 +68,10 @@ gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
 # accessibility, layout on a laptop and a phone, offline use, links;
 # browser.editor: a student's own program written, compiled and run;
 # browser.habits: the same written as Italian classes write it (pause, conio.h,
-# C++), beside quaderno-check's verdict on the command line.
+# C++), beside quaderno-check's verdict on the command line; browser.guide:
+# the guide's pages, from the header, offline, on a laptop and a phone.
 find_program(WEB_CHROMIUM chromium)
-foreach(suite IN ITEMS page classroom editor habits)
+foreach(suite IN ITEMS page classroom editor habits guide)
   add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
   # One Chromium at a time: their time budgets assume the machine is theirs.
   set_tests_properties(browser.${suite} PROPERTIES
