@@ -25,8 +25,12 @@ const here = dirname(fileURLToPath(import.meta.url));
 const fixtures = resolve(here, '../../check/tests/fixtures');
 const commandLine = process.env.QUADERNO_CHECK || resolve(here, '../../build/check/quaderno-check');
 // Wide enough for the menu beside a window, narrow enough that the text
-// stays readable in the guide's column.
+// stays readable in the guide's column; the report's lines want the width
+// of a laptop's screen.
 const laptop = { viewport: { width: 960, height: 600 } };
+const wide = { viewport: { width: 1280, height: 800 } };
+// The class's page as wide as the guide's column shows it unscaled.
+const column = { viewport: { width: 720, height: 800 } };
 
 // The boxkind of GUIDA.md's report: right but for the cube, called a solid.
 const boxkind = `#include <stdio.h>
@@ -63,8 +67,11 @@ async function report(page, url) {
   const editor = await openEditor(page, 'boxkind');
   await write(editor, boxkind);
   await check(editor);
-  await editor.locator('.report details[open]').scrollIntoViewIfNeeded();
-  await editor.screenshot({ path: join(here, 'report.png') });
+  // The failing case at the foot of the windows' column, the cases that
+  // passed and the end of the code above it.
+  await editor.locator('.report details[open]').evaluate((opened) => opened.scrollIntoView({ block: 'end' }));
+  const box = await page.locator('#windows').boundingBox();
+  await page.screenshot({ path: join(here, 'report.png'), clip: box });
 }
 
 // A right program of each of four exercises (check/tests/fixtures/class/,
@@ -112,7 +119,10 @@ async function classTable(page) {
       if (failed.status !== 1) throw failed;  // 1: not every program passes, as meant
     }
     await page.goto(`file://${html}`);
-    await page.locator('table').first().screenshot({ path: join(here, 'class.png') });
+    // From the title to the faults the class shares.
+    const shared = await page.locator('h2 + ul').first().boundingBox();
+    const width = page.viewportSize().width;
+    await page.screenshot({ path: join(here, 'class.png'), clip: { x: 0, y: 0, width, height: shared.y + shared.height + 16 } });
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }
@@ -127,12 +137,12 @@ const site = await serve();
 const browser = await launch();
 const errors = [];
 try {
-  for (const take of [exercise, report]) {
-    const page = await openPage(browser, laptop, (error) => errors.push(error));
+  for (const [take, size] of [[exercise, laptop], [report, wide]]) {
+    const page = await openPage(browser, size, (error) => errors.push(error));
     await take(page, site.url);
     await page.context().close();
   }
-  const page = await openPage(browser, laptop, (error) => errors.push(error));
+  const page = await openPage(browser, column, (error) => errors.push(error));
   await classTable(page);
 } finally {
   await browser.close();

@@ -136,4 +136,7 @@ test('after one visit to the page the guide is read without network, pictures an
     const { unloaded } = await readPage(name);
     assert.deepEqual(unloaded, [], `pictures of ${name} that did not load offline`);
   }
+  // Chromium fetches a page's icon itself, never through the service
+  // worker, so offline the tab shows none, on every page of the site alike.
+  errors = errors.filter((error) => !error.endsWith('/favicon.svg failed'));
 });

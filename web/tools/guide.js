@@ -26,6 +26,10 @@ const pictures = 'web/guide/';
 const slugify = (text) => text.trim().toLowerCase().replace(/[^\p{L}\p{M}\p{N}\p{Pc}\- ]/gu, '').replace(/ /g, '-');
 
 const markdown = markdownIt({ html: false }).use(anchor, { slugify, tabIndex: false });
+// A block of code keeps its lines whole, and so scrolls sideways on a
+// phone: it takes the keyboard's focus, so that the keys scroll it too.
+const fence = markdown.renderer.rules.fence;
+markdown.renderer.rules.fence = (...args) => fence(...args).replace(/^<pre>/, '<pre tabindex="0">');
 
 // The tokens of each top-level heading's part, and which page each id is on.
 function split(tokens, pages) {
@@ -77,7 +81,7 @@ function contents(tokens) {
       items.push(`<li><a href="#${markdown.utils.escapeHtml(token.attrGet('id'))}">${title}</a></li>`);
     }
   });
-  return `<nav class="contents" aria-label="In questa pagina"><ul>\n${items.join('\n')}\n</ul></nav>\n`;
+  return `<nav class="contents" aria-labelledby="contents"><p id="contents">In questa pagina:</p><ul>\n${items.join('\n')}\n</ul></nav>\n`;
 }
 
 function main() {
