@@ -49,13 +49,16 @@ def expected_files(names, docs):
 
 def italian_pages_faults(root, names):
     """Returns the faults in finding the Italian pages under root/share/man as
-    `man -L it` does; none where man is not installed."""
+    `man -L it` does; none where man is not installed. The folder is given
+    in MANPATH, which man searches for a language's pages as it does its own
+    folders (with -M it would not)."""
     if shutil.which("man") is None:
         return []
     faults = []
+    env = dict(os.environ, MANPATH=os.path.join(root, "share/man"))
     for name in italian(names):
-        found = subprocess.run(["man", "-M", os.path.join(root, "share/man"), "-L", "it", "-w", name],
-                               capture_output=True, text=True, check=False).stdout.strip()
+        found = subprocess.run(["man", "-L", "it", "-w", name],
+                               capture_output=True, text=True, env=env, check=False).stdout.strip()
         if found != os.path.join(root, f"share/man/it/man1/{name}.1.gz"):
             faults.append(f"man -L it finds {found or 'nothing'} for {name}")
     return faults
