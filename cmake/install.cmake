@@ -37,7 +37,9 @@ foreach(name IN LISTS quaderno_commands)
   add_manual_page(${name}.1 quaderno_pages)
 endforeach()
 # The pages in Italian (man/it/), of the commands that have one, in
-# <dir>/share/man/it/man1, where `man -L it` finds them.
+# <dir>/share/man/it/man1, where `man -L it` finds them; a page added to the
+# folder configures the build again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/it)
 set(quaderno_italian_commands "")
 set(quaderno_italian_pages "")
 foreach(name IN LISTS quaderno_commands)
