@@ -52,9 +52,15 @@ after(async () => {
   await site?.close();
 });
 
+// Chromium fetches a tab's icon itself once a page has loaded, never through
+// the service worker: offline the fetch fails, and a click that leaves the
+// page may cut it short, on every page of the site alike. A missing icon is
+// still an error (404).
+const iconCutShort = (error) => error.endsWith('/favicon.svg failed');
+
 async function newPage(options) {
   await page?.context().close();
-  page = await openPage(browser, options, (error) => errors.push(error));
+  page = await openPage(browser, options, (error) => { if (!iconCutShort(error)) errors.push(error); });
 }
 
 beforeEach(async () => {
@@ -136,7 +142,4 @@ test('after one visit to the page the guide is read without network, pictures an
     const { unloaded } = await readPage(name);
     assert.deepEqual(unloaded, [], `pictures of ${name} that did not load offline`);
   }
-  // Chromium fetches a page's icon itself, never through the service
-  // worker, so offline the tab shows none, on every page of the site alike.
-  errors = errors.filter((error) => !error.endsWith('/favicon.svg failed'));
 });
