@@ -1,0 +1,33 @@
+# cpp-httplib for the Windows build of quaderno-sito, which Debian ships for
+# Linux only: Debian's own source of the version that Debian 12 ships
+# (0.11.4+ds-1+deb12u1), downloaded from deb.debian.org and checked against
+# its SHA-256, with Debian's patch applied, used as the single header it is
+# upstream. Defines the target cpp_httplib. Linux builds use Debian's
+# libcpp-httplib-dev instead (server/CMakeLists.txt).
+include(FetchContent)
+find_program(PATCH_PROGRAM patch REQUIRED)
+
+set(debian_pool https://deb.debian.org/debian/pool/main/c/cpp-httplib)
+FetchContent_Declare(cpp_httplib_debian
+  URL ${debian_pool}/cpp-httplib_0.11.4+ds-1+deb12u1.debian.tar.xz
+  URL_HASH SHA256=a0adf8a38610806f6d94ba69839438635e5e6580775e28ff31d6a081e34f1484
+  DOWNLOAD_EXTRACT_TIMESTAMP OFF)
+FetchContent_MakeAvailable(cpp_httplib_debian)
+
+# Debian's one patch: the fix of CVE-2023-26130, a CRLF injection. Only its
+# header is used: SOURCE_SUBDIR, a folder it does not have, keeps its own
+# CMakeLists.txt out of the build, as FetchContent documents.
+FetchContent_Declare(cpp_httplib
+  URL ${debian_pool}/cpp-httplib_0.11.4+ds.orig.tar.xz
+  URL_HASH SHA256=8b1a5df569003b6a4f24c68489bbda5c64aec94697bdc9ebba5d79408b2ae7eb
+  DOWNLOAD_EXTRACT_TIMESTAMP OFF
+  SOURCE_SUBDIR header-only
+  PATCH_COMMAND ${PATCH_PROGRAM} -p1 -i ${cpp_httplib_debian_SOURCE_DIR}/patches/cve-2023-26130.patch)
+FetchContent_MakeAvailable(cpp_httplib)
+
+add_library(cpp_httplib INTERFACE)
+# A system header: its own code is not held to this project's warnings.
+target_include_directories(cpp_httplib SYSTEM INTERFACE ${cpp_httplib_SOURCE_DIR})
+# For Windows 7 SP1 and later, on Winsock.
+target_compile_definitions(cpp_httplib INTERFACE _WIN32_WINNT=0x0601)
+target_link_libraries(cpp_httplib INTERFACE ws2_32)
