@@ -198,13 +198,10 @@ void address_of(socket_t socket, bool local, std::string& address, int& port)
     socklen_t size = sizeof storage;
     auto* any = reinterpret_cast<sockaddr*>(&storage);
     if ((local ? getsockname(socket, any, &size) : getpeername(socket, any, &size)) != 0) return;
-    char text[INET6_ADDRSTRLEN] = "";
-    if (storage.ss_family == AF_INET) {
-        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(any);
-        inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text);
-        port = ntohs(ipv4->sin_port);
-    }
-    address = text;
+    if (storage.ss_family != AF_INET) return;
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(any);
+    address = text_of(ipv4->sin_addr);
+    port = ntohs(ipv4->sin_port);
 }
 
 void close_socket(socket_t socket)
