@@ -143,6 +143,13 @@ add_dependencies(windows_session_test windows_programs wine_prefix)
 gtest_discover_tests(windows_session_test TEST_PREFIX "windows.session."
   PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server DISCOVERY_MODE PRE_TEST)
 
+# quaderno-sito.exe under Wine: it starts, serves a file with its type and
+# precompressed copy, and refuses a path out of its site.
+add_test(NAME windows.sito
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/server/tests/requests_test.py --wine ${wine_launcher}
+          ${PROJECT_BINARY_DIR}/windows/sito/server/quaderno-sito.exe)
+set_tests_properties(windows.sito PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server)
+
 # quaderno-check.exe under Wine, against the Windows programs.
 gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows.*"
   PROPERTIES LABELS windows

@@ -18,6 +18,10 @@ using namespace std::chrono_literals;
 
 // How often a wait looks whether the server is stopping.
 constexpr clock::duration stop_check = 200ms;
+// How long, and how much, a connection ended by this side is still read,
+// so that a client still sending reads the answer rather than a reset.
+constexpr clock::duration linger_time = 2s;
+constexpr std::size_t linger_bytes = 1 << 20;
 
 std::string_view reason(int status)
 {
@@ -75,6 +79,21 @@ public:
             const ssize_t wrote = write(answer.data() + sent, answer.size() - sent);
             if (wrote <= 0) return;
             sent += static_cast<std::size_t>(wrote);
+        }
+    }
+
+    // Ends a connection that the client may still be sending on: this
+    // side's end is sent, and what still comes is read and dropped, for a
+    // moment, before the socket closes; closing with unread bytes would
+    // reset the connection, and the client could lose the answer.
+    void linger()
+    {
+        os::end_sending(socket_);
+        const clock::time_point deadline = clock::now() + linger_time;
+        for (std::size_t dropped = 0; dropped < linger_bytes && wait(false, deadline);) {
+            const long got = os::receive(socket_, buffer_, sizeof buffer_);
+            if (got <= 0) return;
+            dropped += static_cast<std::size_t>(got);
         }
     }
 
@@ -170,7 +189,8 @@ bool bounded_server::process_and_close_socket(socket_t socket)
                                       std::chrono::seconds(write_timeout_sec_)};
     bounded_stream stream(socket, limits_, waits, svr_sock_);
     bool served = true;
-    for (std::size_t count = 1; served && count <= keep_alive_max_count_ && stream.next_request(); ++count) {
+    bool ended_here = false;  // with the client perhaps still sending
+    for (std::size_t count = 1; served && !ended_here && stream.next_request(); ++count) {
         bool closed = false;
         served = process_request(stream, count == keep_alive_max_count_, closed, [&](httplib::Request& request) {
             stream.head_read();
@@ -181,7 +201,7 @@ bool bounded_server::process_and_close_socket(socket_t socket)
             request.set_header("Connection", "close");
             closed = true;
         });
-        served = served && !closed;
+        ended_here = served && (closed || count == keep_alive_max_count_);
     }
     if (stream.refusal() != 0) {
         std::string address;
@@ -189,7 +209,9 @@ bool bounded_server::process_and_close_socket(socket_t socket)
         stream.get_remote_ip_and_port(address, port);
         if (refused) refused(address, stream.refusal());
         stream.refuse();
+        ended_here = true;
     }
+    if (ended_here) stream.linger();
     os::close_socket(socket);
     return served;
 }

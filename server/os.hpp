@@ -62,6 +62,9 @@ long send(socket_t socket, const char* data, std::size_t size);
 // with `local`.
 void address_of(socket_t socket, bool local, std::string& address, int& port);
 
+// Ends what this side sends on a connection; the other side reads its end.
+void end_sending(socket_t socket);
+
 // Ends a connection and closes its socket.
 void close_socket(socket_t socket);
 

@@ -204,6 +204,8 @@ void address_of(socket_t socket, bool local, std::string& address, int& port)
     port = ntohs(ipv4->sin_port);
 }
 
+void end_sending(socket_t socket) { shutdown(socket, SHUT_WR); }
+
 void close_socket(socket_t socket)
 {
     shutdown(socket, SHUT_RDWR);

@@ -210,6 +210,8 @@ void address_of(socket_t socket, bool local, std::string& address, int& port)
     port = ntohs(ipv4->sin_port);
 }
 
+void end_sending(socket_t socket) { shutdown(socket, SD_SEND); }
+
 void close_socket(socket_t socket)
 {
     shutdown(socket, SD_BOTH);
