@@ -28,6 +28,7 @@ FetchContent_MakeAvailable(cpp_httplib)
 add_library(cpp_httplib INTERFACE)
 # A system header: its own code is not held to this project's warnings.
 target_include_directories(cpp_httplib SYSTEM INTERFACE ${cpp_httplib_SOURCE_DIR})
-# For Windows 7 SP1 and later, on Winsock.
-target_compile_definitions(cpp_httplib INTERFACE _WIN32_WINNT=0x0601)
+# For Windows 7 SP1 and later, on Winsock; listening with room for a lab's
+# browsers connecting at once (the library's default queue holds 5).
+target_compile_definitions(cpp_httplib INTERFACE _WIN32_WINNT=0x0601 CPPHTTPLIB_LISTEN_BACKLOG=SOMAXCONN)
 target_link_libraries(cpp_httplib INTERFACE ws2_32)

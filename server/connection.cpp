@@ -46,11 +46,12 @@ public:
     {
     }
 
-    // Whether the client starts another request within the idle time; from
-    // then on, its head is bounded.
-    bool next_request()
+    // Whether the client starts another request within the idle time, or
+    // its first within the time for it; from then on, its head is bounded.
+    bool next_request(bool first)
     {
-        if (start_ == end_ && !wait(false, clock::now() + waits_.idle)) return false;
+        const auto idle = first ? std::chrono::seconds(limits_.first_request) : waits_.idle;
+        if (start_ == end_ && !wait(false, clock::now() + idle)) return false;
         in_head_ = true;
         head_left_ = limits_.head_bytes;
         head_deadline_ = clock::now() + limits_.head_time;
@@ -177,6 +178,13 @@ bool has_body(const httplib::Request& request)
 
 bounded_server::bounded_server(connection_limits limits) : limits_(limits) { set_keep_alive_max_count(100); }
 
+int bounded_server::bind(const std::string& host, int port)
+{
+    const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    if (bound >= 0) os::listen_widely(svr_sock_);
+    return bound;
+}
+
 void bounded_server::end()
 {
     const socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
@@ -190,7 +198,7 @@ bool bounded_server::process_and_close_socket(socket_t socket)
     bounded_stream stream(socket, limits_, waits, svr_sock_);
     bool served = true;
     bool ended_here = false;  // with the client perhaps still sending
-    for (std::size_t count = 1; served && !ended_here && stream.next_request(); ++count) {
+    for (std::size_t count = 1; served && !ended_here && stream.next_request(count == 1); ++count) {
         bool closed = false;
         served = process_request(stream, count == keep_alive_max_count_, closed, [&](httplib::Request& request) {
             stream.head_read();

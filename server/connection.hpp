@@ -28,11 +28,20 @@ namespace sito {
 struct connection_limits {
     std::size_t head_bytes = 64 * 1024;  // a request's line and headers, cookies included
     std::chrono::seconds head_time{10};
+    // For a new connection's first request: a browser opens connections
+    // ahead of its requests, and on a busy machine may come to use one
+    // only seconds later; Chromium lets such a connection go after 10 s.
+    std::chrono::seconds first_request{30};
 };
 
 class bounded_server : public httplib::Server {
 public:
     explicit bounded_server(connection_limits limits = {});
+
+    // Binds to `port` on `host`, or with port 0 to a free one, and listens
+    // with room for a lab's browsers connecting at once: the library's
+    // queue of connections not yet taken holds 5. Returns the port, or -1.
+    int bind(const std::string& host, int port);
 
     // Ends listen_after_bind() and every connection, even one not yet
     // started: the library's stop() does nothing before it has started.

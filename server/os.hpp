@@ -49,6 +49,10 @@ void wait_for_end();
 // after the program ends, but never by two programs at a time.
 void listening_options(socket_t socket);
 
+// Listens on a bound socket with the longest queue of connections that the
+// system allows.
+void listen_widely(socket_t socket);
+
 // Waits until the socket can be read (or written, with `writing`), at most
 // `wait`; false when it cannot in that time or has failed.
 bool wait_socket(socket_t socket, bool writing, std::chrono::milliseconds wait);

@@ -170,6 +170,9 @@ void listening_options(socket_t socket)
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// Listening again changes the queue's length.
+void listen_widely(socket_t socket) { listen(socket, SOMAXCONN); }
+
 bool wait_socket(socket_t socket, bool writing, std::chrono::milliseconds wait)
 {
     pollfd watched{.fd = socket, .events = static_cast<short>(writing ? POLLOUT : POLLIN), .revents = 0};

@@ -180,6 +180,10 @@ void listening_options(socket_t socket)
     setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
 }
 
+// Listening again does not change the queue's length on Windows: the
+// library is built to listen with SOMAXCONN (cmake/cpp-httplib.cmake).
+void listen_widely(socket_t) {}
+
 bool wait_socket(socket_t socket, bool writing, std::chrono::milliseconds wait)
 {
     WSAPOLLFD watched{};
