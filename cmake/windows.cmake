@@ -69,10 +69,12 @@ add_test(NAME windows.reproducible
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/reproducible_test.py
           zip ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/zip "${windows_program_names}"
           -G ${CMAKE_GENERATOR} --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-          -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
+          -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF
+          ${windows_site_arguments})
 set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
-# Two whole builds of the edition: more than the usual two minutes on a busy machine.
-set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 600)
+# Two whole builds of the edition, quaderno-sito's own build in each: more
+# than the usual two minutes on a busy machine.
+set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 1200)
 
 # Their hardening: ASLR with high entropy, NX, the stack protector.
 list(TRANSFORM windows_program_names REPLACE "(.+)" "${windows_programs}/\\1.exe" OUTPUT_VARIABLE windows_program_files)

@@ -4,10 +4,12 @@ site in a scratch folder, beside a secret file that no answer may hold,
 and asked over a socket byte by byte.
 
 Usage: requests_test.py [--wine LAUNCHER] [--built-site FOLDER] PROGRAM [unittest options]
+       requests_test.py --installed SITE PROGRAM
 
 Under Wine (--wine), only that it starts, serves a file with its type and
 precompressed copy, and refuses `..` and `%2e%2e`. With --built-site, also
-that every file of the built site is sent with its type.
+that every file of the built site is sent with its type. With --installed,
+only that an installed program finds the site installed beside it, SITE.
 """
 import argparse
 import gzip
@@ -296,16 +298,31 @@ class BuiltSite(unittest.TestCase):
             server.stop()
 
 
+class Installed(unittest.TestCase):
+    """An installed quaderno-sito, started with no folder named."""
+
+    def test_it_serves_the_site_installed_beside_it(self):
+        server = Running(command(), "--porta", "0", "--senza-browser")
+        try:
+            with open(os.path.join(arguments.installed, "index.html"), "rb") as index:
+                self.assertEqual(get(server.port, "/").body, index.read())
+        finally:
+            server.stop()
+
+
 def main():
     global arguments
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine")
     parser.add_argument("--built-site")
+    parser.add_argument("--installed")
     parser.add_argument("program")
     arguments, rest = parser.parse_known_args()
     tests = unittest.TestSuite()
     loader = unittest.defaultTestLoader
     kinds = [Serving] if arguments.wine else [Serving, Hostile, Life] + ([BuiltSite] if arguments.built_site else [])
+    if arguments.installed:
+        kinds = [Installed]
     for kind in kinds:
         tests.addTests(loader.loadTestsFromTestCase(kind))
     if rest:
