@@ -44,6 +44,7 @@ public:
                    const std::atomic<socket_t>& listening)
         : socket_(socket), limits_(limits), waits_(waits), listening_(listening)
     {
+        os::send_at_once(socket);
     }
 
     // Whether the client starts another request within the idle time, or

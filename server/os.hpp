@@ -53,6 +53,11 @@ void listening_options(socket_t socket);
 // system allows.
 void listen_widely(socket_t socket);
 
+// Sends what is written on a connection at once: an answer's last bytes
+// would otherwise wait for the client's acknowledgement of the ones before,
+// which the client delays, between two files on one connection.
+void send_at_once(socket_t socket);
+
 // Waits until the socket can be read (or written, with `writing`), at most
 // `wait`; false when it cannot in that time or has failed.
 bool wait_socket(socket_t socket, bool writing, std::chrono::milliseconds wait);

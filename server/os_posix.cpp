@@ -16,6 +16,7 @@
 #include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -172,6 +173,12 @@ void listening_options(socket_t socket)
 
 // Listening again changes the queue's length.
 void listen_widely(socket_t socket) { listen(socket, SOMAXCONN); }
+
+void send_at_once(socket_t socket)
+{
+    const int yes = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
+}
 
 bool wait_socket(socket_t socket, bool writing, std::chrono::milliseconds wait)
 {

@@ -184,6 +184,12 @@ void listening_options(socket_t socket)
 // library is built to listen with SOMAXCONN (cmake/cpp-httplib.cmake).
 void listen_widely(socket_t) {}
 
+void send_at_once(socket_t socket)
+{
+    const int yes = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
+}
+
 bool wait_socket(socket_t socket, bool writing, std::chrono::milliseconds wait)
 {
     WSAPOLLFD watched{};

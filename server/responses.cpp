@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace sito {
 
@@ -16,7 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t chunk = 64 * 1024;
+// What is read from a file and sent at a time.
+constexpr std::size_t chunk = 256 * 1024;
 
 struct variant {
     fs::path path;
@@ -60,15 +62,19 @@ void send_file(httplib::Response& response, std::unique_ptr<std::ifstream> in, s
         response.set_content("", std::string(type));
         return;
     }
-    std::shared_ptr<std::ifstream> file = std::move(in);
+    struct reading {
+        std::unique_ptr<std::ifstream> file;
+        std::vector<char> data = std::vector<char>(chunk);
+    };
+    auto read = std::make_shared<reading>(std::move(in));
     response.set_content_provider(size, std::string(type),
-                                  [file, size](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  [read, size](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                       if (offset >= size || length > size - offset) return false;
-                                      char data[chunk];
                                       const std::size_t wanted = std::min(length, chunk);
-                                      file->seekg(static_cast<std::streamoff>(offset));
-                                      if (!file->read(data, static_cast<std::streamsize>(wanted))) return false;
-                                      return sink.write(data, wanted);
+                                      read->file->seekg(static_cast<std::streamoff>(offset));
+                                      if (!read->file->read(read->data.data(), static_cast<std::streamsize>(wanted)))
+                                          return false;
+                                      return sink.write(read->data.data(), wanted);
                                   });
 }
 
