@@ -1,9 +1,10 @@
 // A lab served by quaderno-sito --rete: 30 browsers load the page at once
-// from the address it gives the students, each opening an exercise, and a
-// second browser profile, as another computer of the lab, runs one there;
-// its screenshot is saved as lab-student.png in the artefacts' folder. Over
-// plain HTTP from another machine a page has no service worker, so it is
-// all fetched from quaderno-sito. Exits with 77 (skipped)
+// from the address it gives the students, each opening an exercise; a
+// second browser profile, as another computer of the lab, and a phone run
+// one there; their screenshots are saved as lab-student.png and
+// lab-phone.png in the artefacts' folder. Over plain HTTP from another
+// machine a page has no service worker, so it is all fetched from
+// quaderno-sito. Exits with 77 (skipped)
 // when Chromium or playwright-core is missing, or the machine has no network
 // but its loopback: node server/tests/lab.test.js
 import { after, before, test } from 'node:test';
@@ -74,5 +75,25 @@ test('another computer of the lab runs an exercise at the students\' address', a
   } finally {
     await other.close();
     rmSync(profile, { recursive: true });
+  }
+});
+
+test('a phone of the lab, its address read from the QR code, runs an exercise there', async () => {
+  const chromium = await launch();
+  try {
+    const errors = [];
+    const phone = { viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+    const page = await openPage(chromium, phone, (error) => errors.push(error));
+    await page.goto(sito.students);
+    await page.getByRole('button', { name: /^boxkind / }).tap();
+    const window = page.locator('section.window[aria-label="boxkind"]');
+    await shown(window, 'parallelepipedo potenziale \n');
+    await enter(page, '2 2 2');
+    assert.match(await finished(window), /CUBO$/);
+    mkdirSync(artefactsDir, { recursive: true });
+    await page.screenshot({ path: join(artefactsDir, 'lab-phone.png') });
+    assert.deepEqual(errors, [], 'the page logged errors');
+  } finally {
+    await chromium.close();
   }
 });
