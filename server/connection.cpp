@@ -51,7 +51,7 @@ public:
     // its first within the time for it; from then on, its head is bounded.
     bool next_request(bool first)
     {
-        const auto idle = first ? std::chrono::seconds(limits_.first_request) : waits_.idle;
+        const std::chrono::seconds idle = first ? limits_.first_request : waits_.idle;
         if (start_ == end_ && !wait(false, clock::now() + idle)) return false;
         in_head_ = true;
         head_left_ = limits_.head_bytes;

@@ -102,19 +102,18 @@ void serve_site(sito::bounded_server& server, const sito::site& files, bool verb
 int bind_port(sito::bounded_server& server, const sito::command_line& line, std::string& note, std::string& error)
 {
     const char* host = line.network ? "0.0.0.0" : "127.0.0.1";
-    if (line.port == 0) return server.bind(host, 0);
-    const int wanted = line.port > 0 ? line.port : usual_port;
-    if (server.bind(host, wanted) == wanted) return wanted;
-    const std::string number = std::to_string(wanted);
-    if (line.port > 0) {
-        error = "la porta " + number + " non si può usare: è già in uso, o è riservata al sistema; " +
-                "scegline un'altra con --porta";
-        return -1;
+    int port = server.bind(host, line.port >= 0 ? line.port : usual_port);
+    if (port < 0 && line.port < 0) {
+        port = server.bind(host, 0);
+        note = "La porta " + std::to_string(usual_port) +
+               " è già in uso (forse quaderno è già aperto): questa volta quaderno usa la porta " +
+               std::to_string(port) + ".\n";
     }
-    const int port = server.bind(host, 0);
-    note = "La porta " + number + " è già in uso (forse quaderno è già aperto): questa volta quaderno usa la porta " +
-           std::to_string(port) + ".\n";
-    if (port < 0) error = "nessuna porta libera";
+    if (port >= 0) return port;
+    error = line.port > 0
+                ? "la porta " + std::to_string(line.port) +
+                      " non si può usare: è già in uso, o è riservata al sistema; scegline un'altra con --porta"
+                : "nessuna porta libera su questo computer";
     return port;
 }
 
