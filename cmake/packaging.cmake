@@ -130,8 +130,9 @@ add_test(NAME install.reproducible
           -G ${CMAKE_GENERATOR} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_CXX_STANDARD=20
           -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF -DQUADERNO_SITE_DIR=${quaderno_site})
 # Two whole builds of the package (with the site built here, which the web
-# preset builds): more than the usual two minutes on a busy machine.
-set_tests_properties(install.reproducible PROPERTIES LABELS install TIMEOUT 900)
+# preset builds), each packing the site's 125 MB: a guard against a hang,
+# as long as they may take beside the rest of the tests on two processors.
+set_tests_properties(install.reproducible PROPERTIES LABELS install TIMEOUT 1800)
 
 if(LINTIAN_PROGRAM)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE quaderno_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -72,9 +72,10 @@ add_test(NAME windows.reproducible
           -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF
           ${windows_site_arguments})
 set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
-# Two whole builds of the edition, quaderno-sito's own build in each: more
-# than the usual two minutes on a busy machine.
-set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 1200)
+# Two whole builds of the edition, quaderno-sito's own build in each, each
+# packing the site: a guard against a hang, as long as they may take beside
+# the rest of the tests on two processors.
+set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 2400)
 
 # Their hardening: ASLR with high entropy, NX, the stack protector.
 list(TRANSFORM windows_program_names REPLACE "(.+)" "${windows_programs}/\\1.exe" OUTPUT_VARIABLE windows_program_files)
