@@ -5,12 +5,14 @@ manual pages (in Italian too, where `man -L it` finds them) and the
 documents, and nothing else.
 
 Usage:
-  install_test.py prefix BUILD_DIR SCRATCH NAME...
+  install_test.py [--site SITE] prefix BUILD_DIR SCRATCH NAME...
       cmake --install into SCRATCH.
-  install_test.py package BUILD_DIR SCRATCH VERSION NAME...
+  install_test.py [--site SITE] package BUILD_DIR SCRATCH VERSION NAME...
       cpack into SCRATCH, then checks the package's control fields,
       changelog, copyright file and file list, and unpacks it into
       SCRATCH/root with dpkg-deb -x.
+With --site, quaderno-sito is among the NAMEs, and the site it serves, built
+in SITE, is installed with its entry in the desktop's menu and its icon.
 
 The programs are then run from SCRATCH by the transcript tests.
 """
@@ -41,10 +43,14 @@ def italian(names):
 
 def expected_files(names, docs):
     """Returns the files an installation holds, relative to its prefix."""
+    served = []
+    if SITE:
+        served = ([f"share/quaderno/sito/{f}" for f in installed_files(SITE)]
+                  + ["share/applications/quaderno-sito.desktop", "share/icons/hicolor/scalable/apps/quaderno.svg"])
     return sorted([f"bin/{n}" for n in names]
                   + [f"share/man/man1/{n}.1.gz" for n in names]
                   + [f"share/man/it/man1/{n}.1.gz" for n in italian(names)]
-                  + [f"share/doc/quaderno/{d}" for d in docs])
+                  + [f"share/doc/quaderno/{d}" for d in docs] + served)
 
 
 def italian_pages_faults(root, names):
@@ -162,7 +168,14 @@ def package(build, scratch, version, names):
     return faults + document_faults(os.path.join(root, "usr/share/doc/quaderno"), SOURCE, version)
 
 
+SITE = None
+
+
 def main():
+    global SITE
+    if sys.argv[1] == "--site":
+        SITE = sys.argv[2]
+        del sys.argv[1:3]
     mode, build, scratch = sys.argv[1:4]
     if mode == "prefix":
         faults = install(build, scratch, sys.argv[4:])
