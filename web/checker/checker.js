@@ -14,7 +14,6 @@ import { Exit, complete, wasiImports } from '../student/wasi-host.js';
 
 const unwinding = 1;
 const rewinding = 2;
-const pageSize = 65536;
 
 let checker = null;  // checker.wasm, compiled, once
 
@@ -125,8 +124,9 @@ export async function checkProgram(wasm, exercise, timeout = 2000) {
   });
   exports = instance.exports;
   memory = exports.memory;
-  saveArea = memory.grow(1) * pageSize;
-  new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
+  // The area where asyncify keeps the checker's stack is the checker's own
+  // (web/checker/checker_web.cpp says why).
+  saveArea = exports.save_area();
   let status = 0;
   try {
     for (;;) {
