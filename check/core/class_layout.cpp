@@ -231,7 +231,7 @@ private:
 
     void take(const std::string& student, const std::string& exercise, const runnable& r)
     {
-        out_.programs.push_back({student, exercise, r.file->path, r.kind});
+        out_.programs.push_back({student, exercise, r.file->path, r.file->name, r.kind});
         done_.insert(exercise);
     }
 

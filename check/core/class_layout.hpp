@@ -25,6 +25,12 @@
 
 namespace check {
 
+// What is read of an archive, which, coming from outside, may claim
+// anything: its first files, their real sizes counted as they expand.
+constexpr std::size_t archive_files = 5000;
+constexpr std::size_t archive_bytes = 50'000'000;  // all the sources read, expanded
+constexpr std::size_t source_bytes = 1'000'000;    // one source, expanded
+
 struct class_file {
     std::string path;      // within the class, in UTF-8, its names split by '/' (or '\', as some zips have them)
     bool program = false;  // a program that runs as it is (an executable file of a folder)
@@ -36,6 +42,7 @@ struct class_program {
     std::string student;
     std::string exercise;
     std::string path;  // the file's path, as in `class_file`
+    std::string file;  // its own name, as the student named it
     program_kind kind;
 };
 

@@ -3,6 +3,7 @@
 // words of the reports.
 #pragma once
 
+#include "classroom.hpp"
 #include "result.hpp"
 
 #include <cstddef>
@@ -64,5 +65,28 @@ extern const char* const does_not_compile;     // "non compila"
 extern const char* const does_not_start;       // "non si avvia"
 std::string students_with(std::size_t count);  // "9 studenti", "1 studente"
 std::string class_summary(std::size_t passed, std::size_t programs);
+
+// The class's heading, its date and its progress: "classe 3B",
+// "13 dicembre 2026", "37 di 275 programmi — Rossi Mario, boxkind".
+std::string class_heading(const std::string& name);
+std::string date(const calendar_date& day);
+std::string programs_checked(std::size_t done, std::size_t total, const std::string& who, const std::string& which);
+
+// The files not checked: the heading, and why one was not ("relazione.docx:
+// non è un sorgente C"), its student named before it by the printer.
+extern const char* const not_checked_heading;  // "File non provati"
+std::string notice(const class_notice& n);
+
+// Programs too alike to be chance: a pair's heading and what the two share.
+extern const char* const similar_heading;      // "programmi molto simili: da guardare"
+extern const char* const similar_explanation;  // that it is a hint, not a proof
+extern const char* const unusual_lines;        // "righe insolite in comune"
+std::string pair_heading(const similar_pair& p);
+std::string same_comment(const std::string& text);
+std::string same_text(const std::string& text);
+std::string same_names(const std::vector<std::string>& names);
+std::string same_spacing(const std::vector<spacing_habit>& habits);
+std::string more_lines(std::size_t count);        // "… e altre 3 righe"
+std::string pair_summary(const similar_pair& p);  // "5 righe insolite, 1 commento uguale"
 
 }  // namespace check::verdicts
