@@ -3,6 +3,8 @@
 // headers, and none keeps the blanks and comments, which are evidence here.
 #include "c_tokens.hpp"
 
+#include <console/detail/cp1252.hpp>
+
 #include <algorithm>
 #include <array>
 
@@ -198,9 +200,56 @@ int hex_value(char c)
     return -1;
 }
 
+// The length of the UTF-8 sequence at `at`; 0 when none is there.
+std::size_t utf8_length(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    const std::size_t length = first < 0x80                    ? 1
+                               : first >= 0xC2 && first < 0xE0 ? 2
+                               : first >= 0xE0 && first < 0xF0 ? 3
+                               : first >= 0xF0 && first < 0xF5 ? 4
+                                                               : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t i = at + 1; i < at + length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+void append_utf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 }  // namespace
 
 c_source read_c_source(std::string_view source) { return reader(source).read(); }
+
+std::string source_in_utf8(std::string_view source)
+{
+    bool utf8 = true;
+    for (std::size_t i = 0; utf8 && i < source.size();) {
+        const std::size_t length = utf8_length(source, i);
+        utf8 = length != 0;
+        i += length;
+    }
+    if (utf8) return std::string(source);
+    std::string out;
+    for (char c : source) {
+        const char32_t code = console::detail::cp1252_to_unicode(static_cast<std::uint8_t>(c));
+        append_utf8(out, code == 0 && c != 0 ? U'\uFFFD' : code);
+    }
+    return out;
+}
 
 std::vector<std::string> text_skeleton(std::string_view literal)
 {

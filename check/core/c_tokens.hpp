@@ -44,6 +44,10 @@ struct c_source {
 // Reads a source; never fails: what it cannot read as C is punctuation.
 c_source read_c_source(std::string_view source);
 
+// The source as UTF-8: as it is when it is UTF-8, else read as
+// Windows-1252, as Dev-C++ and Notepad save it.
+std::string source_in_utf8(std::string_view source);
+
 // A text literal's own words: its escapes read (\n, \xE0, \340), its
 // conversions (%d, %5.2f, %%) taken out as breaks, and only ASCII letters,
 // lower-cased, and digits kept, in the pieces the breaks leave.

@@ -35,9 +35,13 @@ constexpr std::size_t window = 4;
 // How many programs of a class may hold a fingerprint (a line, a comment, a
 // text, a name, a habit) for it to be unusual: beyond that it is the shape
 // any right solution has, or a habit the class was taught. A sixth of the
-// class, and never fewer than three, so that three students who copied from
-// one source are still seen.
-std::size_t few(std::size_t programs) { return std::max<std::size_t>(3, programs / 6); }
+// class and never fewer than two, so that in a class of 18 or more three
+// students who copied from one source are still seen.
+std::size_t few(std::size_t programs) { return std::max<std::size_t>(2, programs / 6); }
+
+// Fewer programs than this tell nothing of what any solution has: two
+// students who both wrote the plainest solution would look copied.
+constexpr std::size_t least_programs = 5;
 
 // A pair is shown when it shares at least `least_shared` unusual
 // fingerprints, which are at least `least_part` of those of the program
@@ -150,7 +154,7 @@ hash token_hash(const c_token& t, const std::string& skeleton)
 
 fingerprinted fingerprint(const submitted_source& submitted, const std::string& skeleton)
 {
-    fingerprinted f{&submitted, read_c_source(submitted.text), {}, {}, {}, {}, {}, {}, {}};
+    fingerprinted f{&submitted, read_c_source(source_in_utf8(submitted.text)), {}, {}, {}, {}, {}, {}, {}};
     const std::vector<c_token>& tokens = f.source.tokens;
     std::vector<hash> hashes;
     for (const c_token& t : tokens) {
@@ -248,6 +252,7 @@ std::vector<line_pair> lines_of_prints(const fingerprinted& a, const fingerprint
 
 std::vector<similar_pair> similar_programs(const std::string& exercise, const std::vector<submitted_source>& sources)
 {
+    if (sources.size() < least_programs) return {};
     const std::string skeleton = exercise_skeleton(exercise);
     std::vector<fingerprinted> programs;
     for (const submitted_source& s : sources) programs.push_back(fingerprint(s, skeleton));

@@ -214,7 +214,7 @@ std::string class_summary(std::size_t passed, std::size_t programs)
 
 std::string characters(std::size_t count) { return std::to_string(count) + " caratteri"; }
 
-std::string class_heading(const std::string& name) { return "classe " + name; }
+std::string class_heading(const std::string& name) { return "Classe " + name; }
 
 std::string date(const calendar_date& day)
 {
@@ -257,6 +257,7 @@ std::string notice(const class_notice& n)
 }
 
 const char* const similar_heading = "programmi molto simili: da guardare";
+const char* const similar_section = "Programmi molto simili: da guardare";
 const char* const similar_explanation =
     "Coppie di programmi che hanno in comune parti insolite, che il resto della classe non ha: un indizio per "
     "guardarli insieme, non la prova di una copia.";
@@ -313,6 +314,11 @@ std::string pair_summary(const similar_pair& p)
     add(p.names.size(), "1 nome insolito uguale", "nomi insoliti uguali");
     if (!p.spacing.empty()) out += (out.empty() ? "" : ", ") + std::string("stessi spazi insoliti");
     return out;
+}
+
+std::string cases_with(const std::string& names, std::size_t count)
+{
+    return count == 1 ? "nel caso " + names : "in " + std::to_string(count) + " casi: " + names;
 }
 
 }  // namespace check::verdicts

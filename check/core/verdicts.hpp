@@ -66,7 +66,7 @@ extern const char* const does_not_start;       // "non si avvia"
 std::string students_with(std::size_t count);  // "9 studenti", "1 studente"
 std::string class_summary(std::size_t passed, std::size_t programs);
 
-// The class's heading, its date and its progress: "classe 3B",
+// The class's heading, its date and its progress: "Classe 3B",
 // "13 dicembre 2026", "37 di 275 programmi — Rossi Mario, boxkind".
 std::string class_heading(const std::string& name);
 std::string date(const calendar_date& day);
@@ -79,6 +79,7 @@ std::string notice(const class_notice& n);
 
 // Programs too alike to be chance: a pair's heading and what the two share.
 extern const char* const similar_heading;      // "programmi molto simili: da guardare"
+extern const char* const similar_section;      // the same, as the heading of the page's section
 extern const char* const similar_explanation;  // that it is a hint, not a proof
 extern const char* const unusual_lines;        // "righe insolite in comune"
 std::string pair_heading(const similar_pair& p);
@@ -88,5 +89,8 @@ std::string same_names(const std::vector<std::string>& names);
 std::string same_spacing(const std::vector<spacing_habit>& habits);
 std::string more_lines(std::size_t count);        // "… e altre 3 righe"
 std::string pair_summary(const similar_pair& p);  // "5 righe insolite, 1 commento uguale"
+
+// The cases that a fault was found in: "nel caso cubo", "in 3 casi: cubo, ...".
+std::string cases_with(const std::string& names, std::size_t count);
 
 }  // namespace check::verdicts
