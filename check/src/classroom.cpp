@@ -192,6 +192,9 @@ int check_class(const command_line& line, bool colour)
     result.notices.insert(result.notices.end(), layout.notices.begin(), layout.notices.end());
     std::vector<task> tasks = tasks_of(layout);
     read_programs(from, tasks, result.notices);
+    // The archive's own first, then each student's.
+    std::stable_sort(result.notices.begin(), result.notices.end(),
+                     [](const class_notice& a, const class_notice& b) { return a.student < b.student; });
     const std::size_t programs =
         static_cast<std::size_t>(std::count_if(tasks.begin(), tasks.end(), [](const task& t) { return t.program; }));
     if (programs == 0) {
