@@ -41,6 +41,7 @@ constexpr const char* page_style = R"(
 body { font: 1rem/1.5 system-ui, sans-serif; margin: 1rem 1.5rem; color: #111; background: #fff; }
 h1 { font-size: 1.6rem; margin: 0.5rem 0; }
 h3 { font-size: 1rem; margin: 1rem 0 0.25rem; }
+section p { margin: 0.25rem 0; }
 table { border-collapse: collapse; margin: 0.75rem 0; }
 th, td { border: 1px solid #555; padding: 0.2rem 0.4rem; text-align: left; vertical-align: top; }
 .classe { font-size: 0.875rem; }
@@ -59,7 +60,8 @@ summary { cursor: pointer; font-weight: bold; font-size: 1.15rem; padding: 0.25r
 @page { size: A4 landscape; margin: 12mm; }
 @media print {
   body { margin: 0; font-size: 10pt; }
-  .classe, .righe { font-size: 8.5pt; }
+  .classe, .righe { font-size: 8pt; }
+  th, td { padding: 0.15rem 0.3rem; }
   a { color: inherit; text-decoration: none; }
   td.ok, td.ko { background: none; }
   .classe, .coppia, section { break-inside: avoid; }
@@ -164,8 +166,8 @@ void write_notices(std::ostream& out, const class_result& result)
 // and the first of them in full; then the tally and the allowances.
 void write_program(std::ostream& out, const class_result& result, const class_entry& e)
 {
-    out << "<section id=\"" << anchor(result, e.student, e.exercise) << "\">\n<h3>" << html(e.exercise) << ": "
-        << html(cell(&e)) << "</h3>\n";
+    out << "<section id=\"" << anchor(result, e.student, e.exercise) << "\">\n<h3>" << html(e.student) << ", "
+        << html(e.exercise) << ": " << html(cell(&e)) << "</h3>\n";
     if (e.state != entry_state::checked) {
         std::ostringstream text;
         write_not_checked(text, e);

@@ -2,8 +2,7 @@
 // as a teacher runs it: the table, the faults the class shares, the programs
 // too alike and the files not checked on the terminal, the CSV and the HTML
 // page, the line that tells how far it has gone, and the exit status. The
-// page is kept in the build folder (CLASS_PAGE) for the browser test,
-// class_page.test.js.
+// page in a browser is class_page.test.js.
 #include "checker_run.hpp"
 #include "zip_writer.hpp"
 
@@ -140,7 +139,7 @@ TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
     // Each student's reports folded under their name, each fault once with
     // the cases it was found in: bruno's three, carla's compiler messages.
     const std::string bruno = between(html, "<details id=\"studente-2\">\n<summary>bruno</summary>", "</details>");
-    EXPECT_NE(bruno.find("<section id=\"studente-2-longside\">\n<h3>longside: 0/7</h3>"), std::string::npos) << html;
+    EXPECT_NE(bruno.find("<section id=\"studente-2-longside\">\n<h3>bruno, longside: 0/7</h3>"), std::string::npos) << html;
     EXPECT_NE(bruno.find("<li><strong>manca uno spazio alla fine della riga 1</strong><br>in 7 casi: cateti_3_4, "),
               std::string::npos)
         << bruno;
@@ -151,10 +150,6 @@ TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
     const std::string carla = between(html, "<details id=\"studente-3\">\n<summary>carla</summary>", "</details>");
     EXPECT_NE(carla.find("boxkind.c: il programma non compila:\n    "), std::string::npos) << html;
     EXPECT_NE(html.find("<details id=\"studente-4\">\n<summary>dario</summary>"), std::string::npos) << html;
-
-    // Kept for the browser test, whole once it is there.
-    fs::copy_file(page, CLASS_PAGE ".part", fs::copy_options::overwrite_existing);
-    fs::rename(CLASS_PAGE ".part", CLASS_PAGE);
 }
 
 // For one exercise, the folder's files are the students' programs; a file
