@@ -139,7 +139,8 @@ TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
     // Each student's reports folded under their name, each fault once with
     // the cases it was found in: bruno's three, carla's compiler messages.
     const std::string bruno = between(html, "<details id=\"studente-2\">\n<summary>bruno</summary>", "</details>");
-    EXPECT_NE(bruno.find("<section id=\"studente-2-longside\">\n<h3>bruno, longside: 0/7</h3>"), std::string::npos) << html;
+    EXPECT_NE(bruno.find("<section id=\"studente-2-longside\">\n<h3>bruno, longside: 0/7</h3>"), std::string::npos)
+        << html;
     EXPECT_NE(bruno.find("<li><strong>manca uno spazio alla fine della riga 1</strong><br>in 7 casi: cateti_3_4, "),
               std::string::npos)
         << bruno;
