@@ -117,13 +117,16 @@ std::size_t letters(const std::string& literal)
 // The habits with blanks a token shows with the token before it.
 void note_habits(const c_token& before, const c_token& token, std::set<spacing_habit>& habits)
 {
-    const bool blank = !token.blanks_before.empty();
     if (token.line != before.line) return;
-    if (blank && token.text == ";") habits.insert(spacing_habit::blank_before_semicolon);
-    if (blank && token.text == ",") habits.insert(spacing_habit::blank_before_comma);
-    if (blank && (before.text == "(" || token.text == ")") && before.text != token.text)
+    const bool blank = !token.blanks_before.empty();
+    const auto is = [](const c_token& t, const char* text) {
+        return t.kind == token_kind::punctuation && t.text == text;
+    };
+    if (blank && is(token, ";")) habits.insert(spacing_habit::blank_before_semicolon);
+    if (blank && is(token, ",")) habits.insert(spacing_habit::blank_before_comma);
+    if (blank && (is(before, "(") || is(token, ")")) && !(is(before, "(") && is(token, ")")))
         habits.insert(spacing_habit::blank_inside_brackets);
-    if (blank && token.text == "(" && before.kind == token_kind::library)
+    if (blank && is(token, "(") && before.kind == token_kind::library)
         habits.insert(spacing_habit::blank_before_bracket);
     if (token.blanks_before.size() > 1 || token.blanks_before.find('\t') != std::string::npos)
         habits.insert(spacing_habit::blanks_between);
