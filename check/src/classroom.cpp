@@ -12,6 +12,7 @@
 #include "progress.hpp"
 #include "utf8_path.hpp"
 
+#include <check/core/class_facts.hpp>
 #include <check/core/class_printers.hpp>
 
 #include <algorithm>
@@ -198,6 +199,8 @@ int check_class(const command_line& line, bool colour)
     const std::size_t programs =
         static_cast<std::size_t>(std::count_if(tasks.begin(), tasks.end(), [](const task& t) { return t.program; }));
     if (programs == 0) {
+        // What was left out, for an archive of nothing but documents or damaged files.
+        for (const class_notice& n : result.notices) std::cerr << notice_line(n) << "\n";
         std::cerr << "quaderno-check: nessun programma trovato in " << line.folder << "\n";
         return 2;
     }
