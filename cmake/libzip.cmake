@@ -36,8 +36,9 @@ foreach(feature IN ITEMS ENABLE_COMMONCRYPTO ENABLE_GNUTLS ENABLE_MBEDTLS ENABLE
   set(${feature} OFF CACHE BOOL "" FORCE)
 endforeach()
 FetchContent_MakeAvailable(libzip)
-# Its own code, not ours: its warnings are not errors here, and its bytes
-# do not depend on where it was unpacked.
-set_target_properties(zip PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+# Its own code, not ours: its warnings are not errors here, its headers are
+# included as the system's are, without our warnings, and its bytes do not
+# depend on where it was unpacked.
+set_target_properties(zip PROPERTIES COMPILE_WARNING_AS_ERROR OFF SYSTEM ON)
 target_compile_options(zip PRIVATE -w -ffile-prefix-map=${libzip_SOURCE_DIR}/=libzip/
                                    -ffile-prefix-map=${libzip_BINARY_DIR}/=libzip/)

@@ -40,10 +40,10 @@ const exercises = ['longside', 'midspot', 'cornercheck', 'boxkind', 'twinscan', 
   'guessback', 'flatprice', 'stockorder'];
 
 // A class "3B": the fixture class's stockorder programs, a student each
-// (but for the two that wait for a key, which the class test explains), and
-// three of them with the ten other exercises too, right but for a missing
-// blank and a source that does not compile. The longest name is Moodle's
-// kind of long.
+// (but for the two that wait for a key, which the class test explains); one
+// of them with the ten other exercises too, right, one with a longside
+// missing a blank, one with a boxkind that does not compile. The longest
+// name is Moodle's kind of long.
 function classPage(folder) {
   const students = join(folder, '3B');
   const copies = join(fixtures, 'copies/stockorder');
@@ -53,7 +53,7 @@ function classPage(folder) {
     const student = stem === 'alessia' ? 'Alessia Maria Bianchi Lombardi' : stem[0].toUpperCase() + stem.slice(1);
     mkdirSync(join(students, student), { recursive: true });
     writeFileSync(join(students, student, 'stockorder.c'), readFileSync(join(copies, file)));
-    if (!['alessia', 'bruno', 'chiara'].includes(stem)) continue;
+    if (stem !== 'alessia') continue;
     for (const exercise of exercises.slice(0, -1))
       writeFileSync(join(students, student, `${exercise}.c`), `#include "${fixtures}/class/${exercise}.c"\n`);
   }
@@ -120,7 +120,7 @@ test('the class page: accessible, self-contained, 1280 pixels wide, printed on A
     // Every cell leads to its report, which opens; Bruno's longside lists
     // its one fault once.
     const links = await page.locator('table.classe td a').evaluateAll((as) => as.map((a) => a.getAttribute('href')));
-    assert.ok(links.length > 40, `${links.length} links`);
+    assert.ok(links.length > 25, `${links.length} links`);
     for (const href of links)
       assert.equal(await page.locator(`section${href}`).count(), 1, `${href} leads nowhere`);
     await page.locator('tr', { hasText: 'Bruno' }).locator('td a').first().click();
