@@ -62,8 +62,9 @@ add_test(NAME windows.reproducible
           -G ${CMAKE_GENERATOR} --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
           -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
 set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
-# Two whole builds of the edition: more than the usual two minutes on a busy machine.
-set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 600)
+# Two whole builds of the edition, libzip for quaderno-check.exe included:
+# many minutes on a busy machine.
+set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 900)
 
 # Their hardening: ASLR with high entropy, NX, the stack protector.
 list(TRANSFORM windows_program_names REPLACE "(.+)" "${windows_programs}/\\1.exe" OUTPUT_VARIABLE windows_program_files)
