@@ -1,7 +1,7 @@
 # The WebAssembly edition, tested from the native test build: built by its
 # own preset (`web`) into <build>/web, every program's table of cases run
-# against its .wasm under Node.js (web/node-host.js), and the page driven in
-# headless Chromium (web/tests, label `browser`).
+# against its .wasm under Node.js (web/node/node-host.js), and the page driven
+# in headless Chromium (web/tests, label `browser`).
 include(ExternalProject)
 
 set(web_packages "clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen nodejs")
@@ -48,7 +48,7 @@ ExternalProject_Add(web_edition
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
-add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
+add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
 
 # The checker's table of verdicts, built for WebAssembly, run under Node.js's WASI.
 add_test(NAME web.check.verdicts
@@ -57,7 +57,7 @@ set_tests_properties(web.check.verdicts PROPERTIES LABELS web)
 
 # What the Node.js host answers for the program: a reader that goes away, and
 # an output that cannot be written.
-edition_environment(web_robustness ${PROJECT_SOURCE_DIR}/web/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
+edition_environment(web_robustness ${PROJECT_SOURCE_DIR}/web/node/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
 gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
   TEST_FILTER "*reader_of_the_output*:*output_that_cannot*:*output_failing*"
   PROPERTIES LABELS web ENVIRONMENT ${web_robustness} DISCOVERY_MODE PRE_TEST)
@@ -66,9 +66,11 @@ gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
 # web/node_modules (npm ci) is missing.
 # browser.page: the dialogues typed in a window; browser.classroom:
 # accessibility, layout on a laptop and a phone, offline use, links;
-# browser.editor: a student's own program written, compiled and run.
+# browser.editor: a student's own program written, compiled and run;
+# browser.habits: the same written as Italian classes write it (pause, conio.h,
+# C++), beside quaderno-check's verdict on the command line.
 find_program(WEB_CHROMIUM chromium)
-foreach(suite IN ITEMS page classroom editor)
+foreach(suite IN ITEMS page classroom editor habits)
   add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
   # One Chromium at a time: their time budgets assume the machine is theirs.
   set_tests_properties(browser.${suite} PROPERTIES
@@ -76,5 +78,5 @@ foreach(suite IN ITEMS page classroom editor)
     RESOURCE_LOCK chromium
     SKIP_RETURN_CODE 77
     TIMEOUT 300
-    ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts")
+    ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts;QUADERNO_CHECK=$<TARGET_FILE:quaderno-check>")
 endforeach()

@@ -1,4 +1,4 @@
-# Writes the site's service worker (cmake -P): web/service-worker.js with the
+# Writes the site's service worker (cmake -P): web/page/service-worker.js with the
 # list of the site's files and, as the name of its cache, a hash of them, so
 # that each build of a different site has a cache of its own.
 #   SITE      the site's folder
@@ -6,7 +6,7 @@
 #   USED_FILES      the files it caches once they are fetched
 #   COMPILER_FILES  the files that name the compiler's, whose hash names the
 #                   compiler's cache
-#   TEMPLATE        web/service-worker.js
+#   TEMPLATE        web/page/service-worker.js
 cmake_minimum_required(VERSION 3.25)
 
 # A hash of the files, 16 hexadecimal digits.

@@ -1,21 +1,30 @@
-# The web site of the WebAssembly edition, in <build>/site: the page from
-# web/, and each program in bin/<name>.wasm after binaryen's asyncify pass,
-# which lets the host suspend a program in a read and resume it when a line
-# is typed (web/host.js); the editor (codemirror.js) and the C compiler
-# (compiler/) bundled from the packages that web/package-lock.json pins, and
-# their licences (licenses.txt). Works in any browser, from any static host,
-# and offline once loaded (web/service-worker.js).
+# The web site of the WebAssembly edition, in <build>/site, in web/'s folders:
+# at its root the page's address and what names it (index.html, its icon,
+# its manifest, and the service worker, whose scope is the folder it is
+# served from), all four from web/page/; the page's modules in page/, a
+# student's own program's in student/ and the checker's in checker/, as in
+# web/, so that their relative imports are the same in both; each program in
+# bin/<name>.wasm after binaryen's asyncify pass, which lets the host suspend
+# a program in a read and resume it when a line is typed (web/page/host.js);
+# the editor (student/codemirror.js) and the C compiler (compiler/) bundled
+# from the packages that web/package-lock.json pins, and their licences
+# (licenses.txt). Works in any browser, from any static host, and offline
+# once loaded (web/page/service-worker.js).
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(NODE node REQUIRED)
 
 set(site ${PROJECT_BINARY_DIR}/site)
 set(web ${PROJECT_SOURCE_DIR}/web)
-set(page_files index.html page.css favicon.svg manifest.webmanifest
-  page.js host.js programs.js window.js screen.js line-discipline.js announcer.js touch.js)
+# Files of web/, each copied to the same path in the site but those of
+# root_files, which go to its root.
+set(root_files page/index.html page/favicon.svg page/manifest.webmanifest)
+set(page_files page/page.css page/page.js page/host.js page/programs.js page/window.js page/screen.js
+  page/line-discipline.js page/announcer.js page/touch.js)
 # What a student's own program needs, from the editor to the checker's
 # report: fetched when first used, not with the page.
-set(student_files editor.js diagnostics.js compiler.js student-program.js program-worker.js wasi-host.js traps.js
-  checker.js checker-session.js report-view.js)
+set(student_files student/editor.js student/diagnostics.js student/compiler.js student/student-program.js
+  student/program-worker.js student/wasi-host.js student/traps.js
+  checker/checker.js checker/checker-session.js checker/report-view.js)
 
 set(modules ${web}/node_modules)
 if(NOT EXISTS ${modules}/.package-lock.json)
@@ -26,15 +35,15 @@ set(lock ${web}/package-lock.json)
 set(esbuild ${modules}/.bin/esbuild --bundle --format=esm --minify --log-level=warning)
 
 # The page's menu must offer every program.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/index.html)
-file(READ ${web}/index.html menu)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/page/index.html)
+file(READ ${web}/page/index.html menu)
 get_property(programs GLOBAL PROPERTY console_program_names)
 
 set(site_files)
 foreach(name IN LISTS programs)
   string(FIND "${menu}" "data-program=\"${name}\"" offered)
   if(offered EQUAL -1)
-    message(FATAL_ERROR "web/index.html: the menu does not offer ${name}")
+    message(FATAL_ERROR "web/page/index.html: the menu does not offer ${name}")
   endif()
   # Only the two imports that wait are made able to suspend; -Oz afterwards
   # removes what the pass added and nothing calls.
@@ -48,14 +57,19 @@ foreach(name IN LISTS programs)
 endforeach()
 
 set(student_site_files)
-foreach(file IN LISTS page_files student_files)
-  add_custom_command(OUTPUT ${site}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${web}/${file} ${site}/${file}
-    DEPENDS ${web}/${file})
-  if(file IN_LIST page_files)
-    list(APPEND site_files ${site}/${file})
+foreach(file IN LISTS root_files page_files student_files)
+  if(file IN_LIST root_files)
+    cmake_path(GET file FILENAME to)
   else()
-    list(APPEND student_site_files ${site}/${file})
+    set(to ${file})
+  endif()
+  add_custom_command(OUTPUT ${site}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web}/${file} ${site}/${to}
+    DEPENDS ${web}/${file})
+  if(file IN_LIST student_files)
+    list(APPEND student_site_files ${site}/${to})
+  else()
+    list(APPEND site_files ${site}/${to})
   endif()
 endforeach()
 
@@ -64,40 +78,46 @@ endforeach()
 # page in its two imports that wait, as the programs are.
 add_executable(checker ${web}/checker/checker_web.cpp)
 target_link_libraries(checker PRIVATE check_core console_warnings)
-add_custom_command(OUTPUT ${site}/checker.wasm
-  COMMAND ${WASM_OPT} $<TARGET_FILE:checker> -o ${site}/checker.wasm
+add_custom_command(OUTPUT ${site}/checker/checker.wasm
+  COMMAND ${WASM_OPT} $<TARGET_FILE:checker> -o ${site}/checker/checker.wasm
           --asyncify --pass-arg=asyncify-imports@page.read,page.finish
           -Oz --strip-debug --strip-producers --strip-target-features
   DEPENDS checker
   COMMENT "Making checker.wasm suspendable")
-list(APPEND student_site_files ${site}/checker.wasm)
+list(APPEND student_site_files ${site}/checker/checker.wasm)
 
-# The editor: CodeMirror's parts that web/codemirror.js names, in one module.
-add_custom_command(OUTPUT ${site}/codemirror.js
-  COMMAND ${esbuild} ${web}/codemirror.js --outfile=${site}/codemirror.js
-  DEPENDS ${web}/codemirror.js ${lock}
+# The editor: CodeMirror's parts that web/student/codemirror.js names, in one
+# module.
+add_custom_command(OUTPUT ${site}/student/codemirror.js
+  COMMAND ${esbuild} ${web}/student/codemirror.js --outfile=${site}/student/codemirror.js
+  DEPENDS ${web}/student/codemirror.js ${lock}
   COMMENT "Bundling the editor")
-list(APPEND student_site_files ${site}/codemirror.js)
+list(APPEND student_site_files ${site}/student/codemirror.js)
 
 add_custom_command(OUTPUT ${site}/licenses.txt
   COMMAND ${NODE} ${web}/tools/licenses.js ${site}/licenses.txt
-  DEPENDS ${web}/tools/licenses.js ${lock} ${web}/licenses/LLVM.txt ${web}/licenses/wasi-libc.txt
+  DEPENDS ${web}/tools/licenses.js ${lock} ${web}/tools/licenses/LLVM.txt ${web}/tools/licenses/wasi-libc.txt
   COMMENT "Writing the licences")
 list(APPEND student_site_files ${site}/licenses.txt)
 
 # The C compiler, fetched only when a student first compiles, so not among
 # the files the service worker fetches on a first visit: its worker, with
 # @yowasp/clang and binaryen in chunks of their own, and its files trimmed
-# to C and precompressed (web/tools/compiler-files.js).
+# to C, what C++ adds apart, and precompressed (web/tools/compiler-files.js).
 set(compiler ${site}/compiler)
+# The worker carries the page's console, linked with every program, and the
+# conio.h that quaderno-check gives on POSIX (check/student/), so that the
+# two agree.
 add_custom_command(OUTPUT ${compiler}/compiler-worker.js
-  COMMAND ${esbuild} ${web}/compiler-worker.js --splitting --outdir=${compiler} --loader:.c=text "--external:node:*"
-  DEPENDS ${web}/compiler-worker.js ${web}/student/unbuffered.c ${lock}
+  COMMAND ${esbuild} ${web}/student/compiler-worker.js --splitting --outdir=${compiler} --loader:.c=text --loader:.h=text
+          "--external:node:*"
+  DEPENDS ${web}/student/compiler-worker.js ${web}/student/student-console.c ${web}/student/windows.h
+          ${PROJECT_SOURCE_DIR}/check/student/conio.h ${web}/student/precompiled.js ${web}/student/ustar.js ${lock}
   COMMENT "Bundling the compiler's worker")
 add_custom_command(OUTPUT ${compiler}/compiler.json
   COMMAND ${NODE} ${web}/tools/compiler-files.js ${compiler}
-  DEPENDS ${web}/tools/compiler-files.js ${lock}
-  COMMENT "Trimming the C compiler's files to C and compressing them (brotli takes a few minutes)")
+  DEPENDS ${web}/tools/compiler-files.js ${web}/student/ustar.js ${lock}
+  COMMENT "Trimming the compiler's files to C, and apart what C++ adds, and compressing them (brotli takes minutes)")
 set(compiler_files compiler/compiler-worker.js compiler/compiler.json)
 
 # The service worker caches the page's files on the first visit and a
@@ -109,8 +129,8 @@ list(TRANSFORM student_site_files REPLACE "^${site}/" "" OUTPUT_VARIABLE used_fi
 add_custom_command(OUTPUT ${site}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=${cached_files}" "-DUSED_FILES=${used_files}"
           "-DCOMPILER_FILES=${compiler_files}"
-          -DTEMPLATE=${web}/service-worker.js -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
-  DEPENDS ${site_files} ${student_site_files} ${compiler}/compiler-worker.js ${compiler}/compiler.json ${web}/service-worker.js
+          -DTEMPLATE=${web}/page/service-worker.js -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS ${site_files} ${student_site_files} ${compiler}/compiler-worker.js ${compiler}/compiler.json ${web}/page/service-worker.js
           ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
   COMMENT "Writing the service worker"
   VERBATIM)

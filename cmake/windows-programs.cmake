@@ -11,8 +11,8 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 # The icon is the page's, drawn from its SVG at every size Windows shows.
 set(quaderno_icon ${PROJECT_BINARY_DIR}/quaderno.ico)
 add_custom_command(OUTPUT ${quaderno_icon}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/favicon.svg ${quaderno_icon}
-  DEPENDS ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/favicon.svg
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/page/favicon.svg ${quaderno_icon}
+  DEPENDS ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/page/favicon.svg
   COMMENT "Drawing the programs' icon"
   VERBATIM)
 add_custom_target(program_icon DEPENDS ${quaderno_icon})

@@ -125,7 +125,7 @@ add_dependencies(wine_window_test windows_programs wine_prefix)
 gtest_discover_tests(wine_window_test TEST_PREFIX "windows.pty."
   PROPERTIES FIXTURES_REQUIRED wine_server TEST_LIST windows_pty_tests DISCOVERY_MODE PRE_TEST)
 
-# quaderno-check's sessions (check/src/os_windows.cpp) under Wine, through
+# quaderno-check's sessions (check/src/windows/) under Wine, through
 # session_probe.exe, against a student's habits on Windows.
 add_executable(windows_session_test check/tests/windows_session_test.cpp)
 target_link_libraries(windows_session_test PRIVATE test_process console_warnings GTest::gtest_main)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the page's icon, web/favicon.svg, as a Windows icon: one image at
+"""Draws the page's icon, web/page/favicon.svg, as a Windows icon: one image at
 each size Windows shows (16 to 256 pixels), antialiased, the largest as PNG
 and the others as the 32-bit bitmaps that every Windows reads.
 

@@ -233,6 +233,13 @@ std::string as_exercise_bytes(const std::string& text, allowances& used)
     return out;
 }
 
+std::string as_utf8(const std::string& bytes)
+{
+    std::string out;
+    for (char c : bytes) append_utf8(out, cp1252_to_unicode(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
 comparison compare(const std::string& expected, const std::string& received, tolerance how)
 {
     comparison result;

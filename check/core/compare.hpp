@@ -72,6 +72,10 @@ comparison compare(const std::string& expected, const std::string& received, tol
 // breaks), noting in `used` each allowance that was needed.
 std::string as_exercise_bytes(const std::string& text, allowances& used);
 
+// Returns the exercise's bytes (Windows-1252) as UTF-8; each byte must be
+// one that Windows-1252 defines.
+std::string as_utf8(const std::string& bytes);
+
 // Returns the lines of the text, each with its line break (the last may
 // have none).
 std::vector<std::string> lines_of(const std::string& text);

@@ -2,6 +2,7 @@
 #include "verdicts.hpp"
 
 #include "class_layout.hpp"
+#include "printers.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -213,6 +214,63 @@ std::string class_summary(std::size_t passed, std::size_t programs)
 }
 
 std::string characters(std::size_t count) { return std::to_string(count) + " caratteri"; }
+
+std::string export_heading(const std::string& exercise_name, const std::string& format)
+{
+    return "Casi dell'esercizio " + exercise_name + " per " + format +
+           ", scritti da quaderno-check. I testi sono in UTF-8, come li scrive un programma in C salvato in UTF-8.";
+}
+
+std::string not_exported(const std::string& case_name, export_gap why)
+{
+    const std::string start = "il caso " + case_name + " non è esportato: ";
+    switch (why) {
+    case export_gap::none: return "";
+    case export_gap::undefined_byte: return start + "contiene un carattere che Windows-1252 non definisce";
+    case export_gap::control_byte:
+        return start + "contiene un carattere di controllo, che il formato non può contenere";
+    case export_gap::input_not_lines:
+        return start + "i suoi dati in ingresso non finiscono con un a capo, e VPL ne aggiunge sempre uno";
+    case export_gap::input_starts_with_blank:
+        return start +
+               "i suoi dati in ingresso cominciano con uno spazio, che le versioni di VPL leggono in modo diverso";
+    case export_gap::line_like_statement:
+        return start + "una sua riga verrebbe letta da VPL come un'istruzione del file";
+    case export_gap::line_too_long:
+        return start + "una riga dei suoi dati in ingresso supera i 4095 caratteri che il terminale di VPL accetta";
+    }
+    return "";
+}
+
+std::string game_not_exported(const std::string& exercise_name)
+{
+    return exercise_name + " è un gioco: i suoi numeri sono estratti a caso, quindi non si può scrivere come casi con "
+                           "dati e risultati fissi (quaderno-check lo prova giocando)";
+}
+
+std::string unknown_export_format(const std::string& format)
+{
+    return "--esporta vuole vpl o coderunner, non " + format;
+}
+
+std::string question_name(const std::string& exercise_name) { return "Esercizio " + exercise_name; }
+
+std::string question_text(const std::string& exercise_name, const std::string& summary,
+                          const std::vector<question_note>& notes)
+{
+    std::string text = "<p>Scrivi in C il programma <b>" + markup_escaped(exercise_name) +
+                       "</b>: " + markup_escaped(summary) +
+                       ".</p>\n<p>Il programma deve fare le domande e scrivere i risultati esattamente come "
+                       "nell'esempio e nelle altre prove, lettera per lettera; i dati che si scrivono non compaiono "
+                       "nell'uscita.</p>";
+    for (const question_note& n : notes) {
+        std::string inputs;
+        for (const std::string& typed : n.inputs) inputs += (inputs.empty() ? "«" : ", «") + typed + "»";
+        text += "\n<p>Nota" + (inputs.empty() ? "" : " per le prove con i dati " + markup_escaped(inputs)) + ": " +
+                markup_escaped(n.text) + "</p>";
+    }
+    return text;
+}
 
 std::string class_heading(const std::string& name) { return "Classe " + name; }
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "classroom.hpp"
+#include "moodle.hpp"
 #include "result.hpp"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace check::verdicts {
 
@@ -65,6 +67,21 @@ extern const char* const does_not_compile;     // "non compila"
 extern const char* const does_not_start;       // "non si avvia"
 std::string students_with(std::size_t count);  // "9 studenti", "1 studente"
 std::string class_summary(std::size_t passed, std::size_t programs);
+
+// Moodle (--esporta): the heading of a file written for `format`, a case
+// left out of it, an exercise that cannot be written, a format that does
+// not exist, and the name and HTML text of the CodeRunner question.
+std::string export_heading(const std::string& exercise_name, const std::string& format);
+std::string not_exported(const std::string& case_name, export_gap why);
+std::string game_not_exported(const std::string& exercise_name);
+std::string unknown_export_format(const std::string& format);
+std::string question_name(const std::string& exercise_name);
+struct question_note {
+    std::string text;                 // in UTF-8
+    std::vector<std::string> inputs;  // of the cases it is for, one line each; none when for every case
+};
+std::string question_text(const std::string& exercise_name, const std::string& summary,
+                          const std::vector<question_note>& notes);
 
 // The class's heading, its date and its progress: "Classe 3B",
 // "13 dicembre 2026", "37 di 275 programmi — Rossi Mario, boxkind".

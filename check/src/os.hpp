@@ -2,8 +2,8 @@
 // program started with no shell and talked to as a session (core/session.hpp),
 // with limits on its time, output and memory, and ended with everything it
 // started; the command line's words; the console the report is shown on.
-// Each platform implements it in a file of its own: os_posix.cpp (a process
-// group) and os_windows.cpp (a job object).
+// Each platform implements it in a folder of its own: posix/ (a process
+// group) and windows/ (a job object), one file per concern.
 #pragma once
 
 #include <check/core/session.hpp>
@@ -31,7 +31,7 @@ struct session_options {
 // (a job object on Windows). Returns nullptr, with the system's reason in
 // `error`, when it cannot start.
 //
-// On POSIX systems (os_posix.cpp): the program is in a session and group of
+// On POSIX systems (posix/): the program is in a session and group of
 // its own, and on Linux is killed when the thread that started it ends
 // (PR_SET_PDEATHSIG): start, use and finish a session on one thread. finish()
 // drops what the program writes meanwhile: read() until `ended` first to keep

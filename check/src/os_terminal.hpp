@@ -1,6 +1,6 @@
 // The terminal that standard error shows on, for the line that tells how
 // far a class's check has gone. Each platform answers in a file of its own:
-// os_terminal_posix.cpp, os_terminal_windows.cpp.
+// posix/terminal.cpp, windows/terminal.cpp.
 #pragma once
 
 #include <cstddef>

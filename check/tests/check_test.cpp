@@ -258,6 +258,21 @@ TEST(junit, holds_each_case_and_the_verdict_of_each_failure)
     std::remove(file.c_str());
 }
 
+TEST(moodle, writes_the_file_named_as_it_writes_standard_output_and_none_for_a_game)
+{
+    const std::string file = testing::TempDir() + "check_moodle.xml";
+    const checked shown = run_checker({"--esporta", "coderunner", "longside"});
+    const checked written = run_checker({"--esporta", "coderunner", "longside", file});
+    EXPECT_EQ(shown.status, 0) << shown.report;
+    EXPECT_EQ(written.status, 0) << written.report;
+    EXPECT_EQ(written.report, "");
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), shown.report);
+    std::remove(file.c_str());
+    EXPECT_EQ(run_checker({"--esporta", "vpl", "guessback", file}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 // Whether the process runs: it exists and is not a zombie that its new
 // parent has yet to reap.
 bool runs(pid_t id)
@@ -437,6 +452,13 @@ const usage_case usage_cases[] = {
     {"bad_timeout",
      {"--timeout", "0", "boxkind", "/bin/true"},
      "quaderno-check: --timeout vuole un numero di secondi maggiore di 0 e fino a 3600, non 0\n"},
+    {"game_for_moodle",
+     {"--esporta", "vpl", "hiddenpick"},
+     "quaderno-check: hiddenpick è un gioco: i suoi numeri sono estratti a caso, quindi non si può scrivere come casi "
+     "con dati e risultati fissi (quaderno-check lo prova giocando)\n"},
+    {"unknown_moodle_format",
+     {"--esporta", "pdf", "boxkind"},
+     "quaderno-check: --esporta vuole vpl o coderunner, non pdf\n"},
 };
 
 std::string usage_name(const ::testing::TestParamInfo<usage_case>& info) { return info.param.name; }

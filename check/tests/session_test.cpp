@@ -1,4 +1,4 @@
-// The session with a student's program on POSIX systems (src/os_posix.cpp),
+// The session with a student's program on POSIX systems (src/posix/),
 // driven directly: small programs written as students write them
 // (fixtures/student.c, one macro per habit or fault), and a Python script.
 #include "os.hpp"

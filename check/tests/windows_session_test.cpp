@@ -1,4 +1,4 @@
-// quaderno-check's sessions on Windows (check/src/os_windows.cpp) under Wine:
+// quaderno-check's sessions on Windows (check/src/windows/) under Wine:
 // session_probe.exe talks to a student's sum in C through them, one habit of
 // Windows programs each (fixtures/windows_habits.c), and prints every turn and
 // how the program ended. Wine's pipes do not tell when a program waits (the

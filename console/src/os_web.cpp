@@ -1,6 +1,6 @@
 // The console's calls into a WebAssembly host: the web page, whose text
 // window is the terminal, or the Node.js host the tests run programs under
-// (web/host.js). Each call is one import from the module "host":
+// (web/page/host.js). Each call is one import from the module "host":
 //   read_input        the next typed line, or up to `size` bytes of standard
 //                     input; the program is suspended while it waits
 //   write_output      shows or writes the bytes

@@ -1,6 +1,6 @@
 // quaderno-check's core in the page: the exercise's cases typed into a
 // student's program and its games played, over sessions that the page
-// serves with the program in a worker (web/checker.js), and the report
+// serves with the program in a worker (web/checker/checker.js), and the report
 // written to standard output as the command line writes it.
 //   checker.wasm <exercise> <milliseconds for each case>
 // Reading a turn and finishing a program wait for the page: the build makes
@@ -49,6 +49,20 @@ extern "C" void* __cxa_allocate_exception(std::size_t) { std::abort(); }
 extern "C" void __cxa_throw(void*, void*, void (*)(void*)) { std::abort(); }
 
 namespace {
+
+// Where asyncify keeps the checker's stack while it waits for the page, in
+// binaryen's layout: where the next byte goes, where the area ends, then
+// the bytes. The area is the checker's own, in its static data: wasi-libc's
+// allocator, built with clang 14 (whose linker gives no __heap_end), takes
+// as its first heap all the memory up to memory.size when it is first used,
+// so a page grown by the page before _start would also hold the checker's
+// strings, which unwinding would overwrite.
+struct save_area {
+    char* at;
+    char* end;
+    char bytes[65536];
+};
+save_area saved{saved.bytes, saved.bytes + sizeof saved.bytes, {}};
 
 // What ended the last program that crashed, as the report names it.
 std::string crash_cause;
@@ -109,6 +123,9 @@ private:
 };
 
 }  // namespace
+
+// The save area, for the page to hand to asyncify.
+extern "C" __attribute__((export_name("save_area"))) save_area* exported_save_area() { return &saved; }
 
 int main(int argc, char** argv)
 {

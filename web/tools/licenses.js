@@ -4,9 +4,9 @@
 //   node web/tools/licenses.js <licenses.txt>
 // Every package that package-lock.json installs for the site itself (not
 // for its tests or its build) with its LICENSE file or, where the package
-// ships none, its licence's name; then web/licenses/*.txt, the licences of
-// LLVM and wasi-libc, which the C compiler's package holds and ships but
-// does not write out.
+// ships none, its licence's name; then web/tools/licenses/*.txt, the
+// licences of LLVM and wasi-libc, which the C compiler's package holds and
+// ships but does not write out.
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,7 +25,7 @@ for (const [path, { version, license, dev }] of Object.entries(packages)) {
   const text = file ? readFileSync(join(folder, file), 'utf8') : `Licensed under ${license}; the package ships no licence text.`;
   sections.push(`${name} ${version} (${license})\n\n${text.trim()}`);
 }
-const own = join(web, 'licenses');
+const own = join(web, 'tools', 'licenses');
 for (const file of readdirSync(own).sort()) sections.push(readFileSync(join(own, file), 'utf8').trim());
 if (!existsSync(dirname(output))) throw new Error(`${dirname(output)}: no such folder`);
 writeFileSync(output, `The licences of what this site ships besides its own code.\n\n${sections.join(`\n\n${rule}\n\n`)}\n`);

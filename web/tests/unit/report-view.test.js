@@ -2,7 +2,7 @@
 // quaderno-check writes it: node --test web/tests/unit
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { reportParts } from '../../report-view.js';
+import { reportParts } from '../../checker/report-view.js';
 
 const report = `quaderno-check: esercizio stockorder, programma stockorder.c
 ✓ richiesta_minore_della_scorta
