@@ -85,11 +85,19 @@ bool read_class_files(const std::string& path, class_files& out, std::string& er
 zip_reading read_class_file(class_files& from, const std::string& path, std::string& bytes)
 {
     if (from.archive) return from.archive->read(path, bytes);
-    std::ifstream in(path_of(on_disk(from, path)), std::ios::binary);
-    bytes.assign(source_bytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Read at its own size: the sources of a whole class are kept until the
+    // end, and each program checked is started from this process.
+    const fs::path file = path_of(on_disk(from, path));
+    std::error_code failed;
+    const std::uintmax_t size = fs::file_size(file, failed);
+    bytes.clear();
+    if (failed) return zip_reading::damaged;
+    if (size > source_bytes) return zip_reading::too_large;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes.size() > source_bytes ? zip_reading::too_large : zip_reading::read;
+    return zip_reading::read;
 }
 
 std::string on_disk(const class_files& from, const std::string& path)

@@ -25,7 +25,8 @@ struct class_files {
 bool read_class_files(const std::string& path, class_files& out, std::string& error);
 
 // Reads one of the class's files (its path as in `files`) into `bytes`; a
-// folder's file larger than source_bytes is too_large.
+// folder's file larger than source_bytes is too_large, and one that cannot
+// be read damaged.
 zip_reading read_class_file(class_files& from, const std::string& path, std::string& bytes);
 
 // The path on the disk of a folder's file.

@@ -1,10 +1,12 @@
 // A class's zip archive read (check/src/class_zip.cpp): names in UTF-8 and
 // in CP437, and what an archive from outside may hold: a damaged file, a
 // file that claims to be small and expands without end, more than its
-// limits in all, and a file that is no archive.
+// limits in all, and a file that is no archive. And a folder's source read
+// (class_files.cpp).
 #include "zip_writer.hpp"
 
 #include <check/core/class_layout.hpp>
+#include <check/src/class_files.hpp>
 #include <check/src/class_zip.hpp>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,26 @@ TEST(zip, a_file_that_is_no_archive_is_said_so)
     std::string error;
     EXPECT_FALSE(archive.open(path, error));
     EXPECT_EQ(error, path + " non è un archivio zip che si possa leggere");
+}
+
+// A class's sources are kept until the end, and every program is started
+// from the checker's process: each source takes its own size, not the most
+// a source may have (25 students' read that way made the checker 3 times
+// slower to start each program).
+TEST(class_files, a_folders_source_takes_its_own_size)
+{
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "classe_piccola";
+    std::filesystem::create_directories(folder / "anna");
+    std::ofstream(folder / "anna/longside.c", std::ios::binary) << source;
+    std::ofstream(folder / "anna/grande.c", std::ios::binary) << std::string(source_bytes + 1, ' ');
+    class_files from;
+    std::string error;
+    ASSERT_TRUE(read_class_files(folder.string(), from, error)) << error;
+    std::string bytes;
+    EXPECT_EQ(read_class_file(from, "anna/longside.c", bytes), zip_reading::read);
+    EXPECT_EQ(bytes, source);
+    EXPECT_LT(bytes.capacity(), 4096u);
+    EXPECT_EQ(read_class_file(from, "anna/grande.c", bytes), zip_reading::too_large);
 }
 
 }  // namespace
