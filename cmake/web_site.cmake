@@ -20,6 +20,8 @@ set(web ${PROJECT_SOURCE_DIR}/web)
 set(root_files page/index.html page/favicon.svg page/manifest.webmanifest)
 set(page_files page/page.css page/page.js page/host.js page/programs.js page/window.js page/screen.js
   page/line-discipline.js page/announcer.js page/touch.js)
+# The guide's style and pictures (web/guide/), beside its pages (below).
+set(guide_files guide/guide.css guide/exercise.png guide/report.png guide/class.png)
 # What a student's own program needs, from the editor to the checker's
 # report: fetched when first used, not with the page.
 set(student_files student/editor.js student/diagnostics.js student/compiler.js student/student-program.js
@@ -57,7 +59,7 @@ foreach(name IN LISTS programs)
 endforeach()
 
 set(student_site_files)
-foreach(file IN LISTS root_files page_files student_files)
+foreach(file IN LISTS root_files page_files guide_files student_files)
   if(file IN_LIST root_files)
     cmake_path(GET file FILENAME to)
   else()
@@ -72,6 +74,18 @@ foreach(file IN LISTS root_files page_files student_files)
     list(APPEND site_files ${site}/${to})
   endif()
 endforeach()
+
+# The guide's two pages, for students and for teachers, at the site's root so
+# that their addresses are short to hand out: written from GUIDA.md, the one
+# text of the guide, which the repository shows as it is.
+set(guide_pages guida.html insegnante.html)
+list(TRANSFORM guide_pages PREPEND ${site}/ OUTPUT_VARIABLE guide_page_files)
+list(TRANSFORM guide_files PREPEND ${web}/ OUTPUT_VARIABLE guide_sources)
+add_custom_command(OUTPUT ${guide_page_files}
+  COMMAND ${NODE} ${web}/tools/guide.js ${PROJECT_SOURCE_DIR}/GUIDA.md ${web}/guide/page.html ${site} ${guide_pages}
+  DEPENDS ${web}/tools/guide.js ${PROJECT_SOURCE_DIR}/GUIDA.md ${web}/guide/page.html ${guide_sources} ${lock}
+  COMMENT "Writing the guide's pages from GUIDA.md")
+list(APPEND site_files ${guide_page_files})
 
 # The checker of a student's program: quaderno-check's core over sessions
 # that the page serves (web/checker/checker_web.cpp), able to wait for the
