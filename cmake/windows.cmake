@@ -9,11 +9,13 @@ find_program(QUADERNO_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mi
 find_program(QUADERNO_WINE NAMES wine)
 find_program(QUADERNO_WINESERVER NAMES wineserver)
 find_program(QUADERNO_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+# quaderno-check.exe's libzip is built against zlib for MinGW-w64 (cmake/libzip.cmake).
+find_file(QUADERNO_MINGW_ZLIB libz.a PATHS /usr/x86_64-w64-mingw32/lib NO_DEFAULT_PATH)
 # The Windows build draws the programs' icon with Python.
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER OR NOT QUADERNO_MINGW_OBJDUMP
-   OR NOT Python3_FOUND)
-  add_edition_unavailable(windows "g++-mingw-w64-x86-64, wine and python3")
+   OR NOT QUADERNO_MINGW_ZLIB OR NOT Python3_FOUND)
+  add_edition_unavailable(windows "g++-mingw-w64-x86-64, libz-mingw-w64-dev, wine and python3")
   return()
 endif()
 
@@ -72,8 +74,8 @@ add_test(NAME windows.reproducible
           -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF
           ${windows_site_arguments})
 set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
-# Two whole builds of the edition, quaderno-sito's own build in each, each
-# packing the site: a guard against a hang, as long as they may take beside
+# Two whole builds of the edition, quaderno-sito's own build and
+# quaderno-check.exe's libzip in each, each packing the site: a guard against a hang, as long as they may take beside
 # the rest of the tests on two processors.
 set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 2400)
 

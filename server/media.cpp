@@ -10,11 +10,12 @@ std::string_view media_type(std::string_view name)
 {
     // Every ending the site has; a precompressed copy is sent as its
     // original, with the original's type.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> types{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> types{{
         {".html", "text/html; charset=utf-8"},
         {".js", "text/javascript; charset=utf-8"},
         {".css", "text/css; charset=utf-8"},
         {".svg", "image/svg+xml"},
+        {".png", "image/png"},
         {".wasm", "application/wasm"},
         {".webmanifest", "application/manifest+json"},
         {".json", "application/json"},

@@ -1,6 +1,7 @@
 // The checker's Italian, all of it.
 #include "verdicts.hpp"
 
+#include "class_layout.hpp"
 #include "printers.hpp"
 
 #include <cmath>
@@ -351,6 +352,113 @@ std::string question_text(const std::string& exercise_name, const std::string& s
                 markup_escaped(n.text) + "</p>";
     }
     return text;
+}
+
+std::string class_heading(const std::string& name) { return "Classe " + name; }
+
+std::string date(const calendar_date& day)
+{
+    static const char* const months[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+                                         "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+    if (day.month < 1 || day.month > 12) return "";
+    return (day.day == 1 ? "1°" : std::to_string(day.day)) + " " + months[day.month - 1] + " " +
+           std::to_string(day.year);
+}
+
+std::string programs_checked(std::size_t done, std::size_t total, const std::string& who, const std::string& which)
+{
+    return std::to_string(done) + " di " + std::to_string(total) + (total == 1 ? " programma" : " programmi") + " — " +
+           who + ", " + which;
+}
+
+const char* const not_checked_heading = "File non provati";
+
+std::string notice(const class_notice& n)
+{
+    const std::string file = n.file + ": ";
+    switch (n.kind) {
+    case notice_kind::not_a_program: return file + "non è un programma";
+    case notice_kind::not_a_source: return file + "non è un sorgente C o C++";
+    case notice_kind::not_an_exercise: return file + "il nome non è quello di un esercizio";
+    case notice_kind::not_tried: return file + "non provato: è stato provato " + n.other;
+    case notice_kind::no_student: return file + "non è nella cartella di uno studente";
+    case notice_kind::unsafe_name: return file + "il nome porta fuori dall'archivio: saltato";
+    case notice_kind::damaged: return file + "nell'archivio è danneggiato: saltato";
+    case notice_kind::too_large:
+        return file + "supera " + std::to_string(source_bytes / 1000000) + " MB, troppo per un sorgente: saltato";
+    case notice_kind::beyond_limit:
+        return file + "non letto: l'archivio si espande oltre " + std::to_string(archive_bytes / 1000000) +
+               " MB in tutto";
+    case notice_kind::too_many_files:
+        return "l'archivio contiene " + std::to_string(n.count) + " file: sono stati letti solo i primi " +
+               std::to_string(archive_files);
+    }
+    return "";
+}
+
+const char* const similar_heading = "programmi molto simili: da guardare";
+const char* const similar_section = "Programmi molto simili: da guardare";
+const char* const similar_explanation =
+    "Coppie di programmi che hanno in comune parti insolite, che il resto della classe non ha: un indizio per "
+    "guardarli insieme, non la prova di una copia.";
+const char* const unusual_lines = "righe insolite in comune";
+
+std::string pair_heading(const similar_pair& p)
+{
+    return std::string(similar_heading) + " — " + p.first + " e " + p.second + " (" + p.exercise + ")";
+}
+
+std::string same_comment(const std::string& text) { return "stesso commento: «" + text + "»"; }
+
+std::string same_text(const std::string& text) { return "stessa scritta: «" + text + "»"; }
+
+std::string same_names(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return (names.size() == 1 ? "stesso nome insolito: " : "stessi nomi insoliti: ") + list;
+}
+
+std::string same_spacing(const std::vector<spacing_habit>& habits)
+{
+    std::string list;
+    for (spacing_habit h : habits) {
+        list += list.empty() ? "" : ", ";
+        switch (h) {
+        case spacing_habit::blank_before_semicolon: list += "uno spazio prima di «;»"; break;
+        case spacing_habit::blank_before_comma: list += "uno spazio prima di «,»"; break;
+        case spacing_habit::blank_inside_brackets: list += "spazi dentro le parentesi"; break;
+        case spacing_habit::blank_before_bracket: list += "uno spazio tra una funzione e «(»"; break;
+        case spacing_habit::blanks_between: list += "più spazi o una tabulazione tra due parole"; break;
+        case spacing_habit::blanks_at_line_end: list += "spazi alla fine delle righe"; break;
+        }
+    }
+    return "stessi spazi insoliti: " + list;
+}
+
+std::string more_lines(std::size_t count)
+{
+    return count == 1 ? "… e un'altra riga" : "… e altre " + std::to_string(count) + " righe";
+}
+
+std::string pair_summary(const similar_pair& p)
+{
+    std::string out;
+    const auto add = [&](std::size_t count, const char* one, const char* many) {
+        if (count == 0) return;
+        out += (out.empty() ? "" : ", ") + (count == 1 ? std::string(one) : std::to_string(count) + " " + many);
+    };
+    add(p.lines.size(), "1 riga insolita", "righe insolite");
+    add(p.comments.size(), "1 commento uguale", "commenti uguali");
+    add(p.texts.size(), "1 scritta uguale", "scritte uguali");
+    add(p.names.size(), "1 nome insolito uguale", "nomi insoliti uguali");
+    if (!p.spacing.empty()) out += (out.empty() ? "" : ", ") + std::string("stessi spazi insoliti");
+    return out;
+}
+
+std::string cases_with(const std::string& names, std::size_t count)
+{
+    return count == 1 ? "nel caso " + names : "in " + std::to_string(count) + " casi: " + names;
 }
 
 }  // namespace check::verdicts

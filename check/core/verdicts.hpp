@@ -3,6 +3,7 @@
 // words of the reports.
 #pragma once
 
+#include "classroom.hpp"
 #include "moodle.hpp"
 #include "result.hpp"
 #include "session.hpp"
@@ -91,5 +92,32 @@ struct question_note {
 };
 std::string question_text(const std::string& exercise_name, const std::string& summary,
                           const std::vector<question_note>& notes);
+
+// The class's heading, its date and its progress: "Classe 3B",
+// "13 dicembre 2026", "37 di 275 programmi — Rossi Mario, boxkind".
+std::string class_heading(const std::string& name);
+std::string date(const calendar_date& day);
+std::string programs_checked(std::size_t done, std::size_t total, const std::string& who, const std::string& which);
+
+// The files not checked: the heading, and why one was not ("relazione.docx:
+// non è un sorgente C"), its student named before it by the printer.
+extern const char* const not_checked_heading;  // "File non provati"
+std::string notice(const class_notice& n);
+
+// Programs too alike to be chance: a pair's heading and what the two share.
+extern const char* const similar_heading;      // "programmi molto simili: da guardare"
+extern const char* const similar_section;      // the same, as the heading of the page's section
+extern const char* const similar_explanation;  // that it is a hint, not a proof
+extern const char* const unusual_lines;        // "righe insolite in comune"
+std::string pair_heading(const similar_pair& p);
+std::string same_comment(const std::string& text);
+std::string same_text(const std::string& text);
+std::string same_names(const std::vector<std::string>& names);
+std::string same_spacing(const std::vector<spacing_habit>& habits);
+std::string more_lines(std::size_t count);        // "… e altre 3 righe"
+std::string pair_summary(const similar_pair& p);  // "5 righe insolite, 1 commento uguale"
+
+// The cases that a fault was found in: "nel caso cubo", "in 3 casi: cubo, ...".
+std::string cases_with(const std::string& names, std::size_t count);
 
 }  // namespace check::verdicts

@@ -28,24 +28,16 @@ std::string lowercase(std::string text)
     return text;
 }
 
-std::optional<os::language> source_language(const std::string& path)
-{
-    const std::string extension = lowercase(std::filesystem::path(path).extension().string());
-    if (extension == ".c") return os::language::c;
-    if (extension == ".cpp" || extension == ".cc" || extension == ".cxx") return os::language::cpp;
-    return std::nullopt;
-}
-
 compiled compile(const std::string& source, const std::filesystem::path& folder, const std::string& compiler)
 {
     compiled result;
-    const os::language language = source_language(source).value_or(os::language::c);
+    const language written_in = source_language(source).value_or(language::c);
     std::string cc = compiler;
     if (cc.empty()) {
-        const std::vector<std::string> found = os::compilers(language);
+        const std::vector<std::string> found = os::compilers(written_in);
         if (found.empty()) {
             result.no_compiler = true;
-            result.messages = verdicts::no_compiler(language == os::language::cpp);
+            result.messages = verdicts::no_compiler(written_in == language::cpp);
             return result;
         }
         cc = found.front();
@@ -55,7 +47,7 @@ compiled compile(const std::string& source, const std::filesystem::path& folder,
     // The language said outright: gcc takes boxkind.C for C++, and knows no
     // .CXX at all.
     std::vector<std::string> command = {
-        cc, "-x", language == os::language::cpp ? "c++" : "c", source, "-x", "none", "-o", program.string()};
+        cc, "-x", written_in == language::cpp ? "c++" : "c", source, "-x", "none", "-o", program.string()};
     if (std::string(os::executable_suffix).empty()) {
         std::ofstream(folder / "conio.h") << conio_h;
         command.push_back("-I" + folder.string());

@@ -5,7 +5,6 @@
 #include "os.hpp"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +13,6 @@ namespace check {
 // Returns the name with its ASCII letters in lower case: file names are
 // compared as Windows compares them ("Boxkind.C" is boxkind's source).
 std::string lowercase(std::string name);
-
-// The language of a source to compile, by how its name ends, in any case:
-// .c (Windows users name it .C too) is C; .cpp, .cc and .cxx are C++, as
-// Dev-C++ names every new program main.cpp. None for any other file.
-std::optional<os::language> source_language(const std::string& path);
 
 struct compiled {
     bool ok = false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <check/core/session.hpp>
+#include <check/core/source_language.hpp>
 
 #include <cstddef>
 #include <functional>
@@ -69,9 +70,6 @@ unsigned processors();
 // (std::thread on POSIX; Windows' own threads, which the MinGW build's C++
 // library has no std::thread for).
 void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);
-
-// The languages of a student's source.
-enum class language { c, cpp };
 
 // The compilers to try, in order, when none is named: cc, gcc and clang (C)
 // or c++, g++ and clang++ (C++) on PATH (POSIX); gcc or g++ on PATH, then

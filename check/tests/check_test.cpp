@@ -2,6 +2,7 @@
 // which pass, and against wrong programs written in C (fixtures/), each
 // reported with its verdict and exit status.
 #include "checker_run.hpp"
+#include "zip_writer.hpp"
 
 #include <testing/process.hpp>
 #include <testing/pty.hpp>
@@ -750,6 +751,26 @@ TEST(windows, plays_hiddenpick)
     const checked run = run_windows_checker(*windows, {"hiddenpick", windows->programs + "/hiddenpick.exe"});
     EXPECT_EQ(run.status, 0) << run.report;
     EXPECT_NE(run.report.find("\nentrambi i casi superati\n"), std::string::npos) << run.report;
+}
+
+// Moodle's download of a class, its own name and its students' holding
+// letters outside ASCII, in UTF-8 and in CP437, read as on Linux. Wine has
+// no C compiler: each program cannot start, and the names are what is seen.
+TEST(windows, reads_a_class_zip_whose_names_have_accents)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "consegne di Łucja";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path zip = folder / "3B è qui.zip";
+    const std::string source = "int main(void) { return 0; }\n";
+    std::ofstream(zip, std::ios::binary) << zip_of(
+        {{"Niccolò Rossi_1_assignsubmission_file/lati.c", source, true},
+         {"Nicol\x8A Bianchi_2_assignsubmission_file_lati.c", source, false}});
+    const checked run = run_windows_checker(*windows, {"--classe", zip.string(), "longside"});
+    EXPECT_EQ(run.status, 1) << run.report;
+    EXPECT_NE(run.report.find("\nNiccolò Rossi   non si avvia\nNicolè Bianchi  non si avvia\n"), std::string::npos)
+        << run.report;
 }
 
 }  // namespace

@@ -499,7 +499,7 @@ TEST(system, names_counts_and_compilers)
     EXPECT_EQ(check::os::crash_name(11), "segnale 11");
     EXPECT_GE(check::os::processors(), 1U);
     EXPECT_STREQ(check::os::executable_suffix, "");
-    for (const check::os::language language : {check::os::language::c, check::os::language::cpp})
+    for (const check::language language : {check::language::c, check::language::cpp})
         for (const std::string& compiler : check::os::compilers(language)) {
             EXPECT_EQ(compiler.front(), '/') << compiler;
             EXPECT_EQ(access(compiler.c_str(), X_OK), 0) << compiler;
