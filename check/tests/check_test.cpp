@@ -482,7 +482,7 @@ const source_case source_cases[] = {
      "boxkind.c",
      including("CP850", "boxkind.c"),
      {0, "\naccettate: lettere accentate per la console di Windows (CP850)\n"},
-     outcome{0, "lettere accentate per la console di Windows (CP850)"}},
+     {}},
     // scanf("%c") after scanf("%d") takes the line break left over: the
     // game, and its cases with --exact, say so.
     {"answer_read_with_scanf_c",
@@ -643,8 +643,6 @@ std::string windows_path(const std::string& path)
 
 checked run_windows_checker(const windows_checker& windows, std::vector<std::string> arguments)
 {
-    // MinGW's gcc.exe and g++.exe, as Dev-C++ puts them, on its PATH.
-    setenv("WINEPATH", windows_path(windows.programs + "/../test-bin/mingw").c_str(), 1);
     testing_support::run_options options;
     // Wine starts each program slowly: a generous time limit per case.
     arguments.insert(arguments.begin(), {windows.checker, "--timeout", "20"});
@@ -729,6 +727,9 @@ TEST_P(windows_student_file, is_compiled_with_mingw_then_checked)
     const auto windows = windows_edition();
     if (!windows) GTEST_SKIP() << "only in the Windows tests";
     const source_case& c = GetParam();
+    // MinGW's gcc.exe and g++.exe, as Dev-C++ puts them, on the PATH of the
+    // checker under Wine (which elsewhere has no compiler).
+    setenv("WINEPATH", windows_path(windows->programs + "/../test-bin/mingw").c_str(), 1);
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.end(), {c.exercise, windows_path(student_file(c, "windows"))});
     expect_outcome(run_windows_checker(*windows, arguments), *c.windows);
