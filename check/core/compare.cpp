@@ -233,7 +233,10 @@ std::string read_as_exercise(const std::string& expected, const std::string& rec
 std::string as_utf8(const std::string& bytes)
 {
     std::string out;
-    for (char c : bytes) append_utf8(out, cp1252_to_unicode(static_cast<std::uint8_t>(c)));
+    for (char c : bytes) {
+        const char32_t code = cp1252_to_unicode(static_cast<std::uint8_t>(c));
+        append_utf8(out, code == 0 && c != 0 ? U'\uFFFD' : code);
+    }
     return out;
 }
 
