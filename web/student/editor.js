@@ -24,17 +24,6 @@ const storageKey = (name) => `quaderno.source.${name}`;
 const languageKey = (name) => `quaderno.language.${name}`;
 const extensions = { c: 'c', 'c++': 'cpp' };
 
-// A file's text: UTF-8 when its bytes are UTF-8, otherwise Windows-1252,
-// in which Dev-C++ and Notepad save on an Italian Windows, so that the
-// accented letters of a file written at home are not lost.
-function fileText(bytes) {
-  try {
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-  } catch {
-    return new TextDecoder('windows-1252').decode(bytes);
-  }
-}
-
 // The language of a file by its name's extension, or null: .c (.C too) is C,
 // .cpp, .cc and .cxx in any case C++.
 export function languageOf(fileName) {
@@ -386,8 +375,7 @@ export class Editor {
     const [file] = input.files;
     input.value = '';
     if (!file) return;
-    file.arrayBuffer().then((bytes) => {
-      const text = fileText(bytes);
+    file.text().then((text) => {
       this.#view.dispatch({ changes: { from: 0, to: this.#view.state.doc.length, insert: text.replace(/\r\n?/g, '\n') } });
       this.#setLanguage(languageOf(file.name) ?? this.#language);
       this.#say(`Aperto ${file.name}, in ${this.#language === 'c' ? 'C' : 'C++'}.`);

@@ -135,23 +135,6 @@ test('a right stockorder in C++ with iostream opened from a .cpp file compiles a
   assert.equal(await again.getByRole('button', { name: 'Salva file .c' }).count(), 1);
 });
 
-test('a .c file saved by Dev-C++ in Windows-1252 opens with its accented letters, as one in UTF-8 does', async () => {
-  await page.goto(site.url);
-  const editor = await openEditor(page, 'stockorder');
-  const text = () => page.evaluate(() => document.querySelector('.editor .cm-content').textContent);
-  for (const [file, bytes] of [['cp1252.c', 'latin1'], ['utf8.c', 'utf8']]) {
-    const folder = mkdtempSync(join(tmpdir(), 'quaderno-habits-'));
-    try {
-      writeFileSync(join(folder, file), `printf("${asks[0].trim()} \\n");\r\n/* ${file}: perché */\r\n`, bytes);
-      await editor.locator('input[type=file]').setInputFiles(join(folder, file));
-      await page.waitForFunction((name) => document.querySelector('.editor .cm-content').textContent.includes(name), file);
-      assert.equal(await text(), `printf("${asks[0].trim()} \\n");/* ${file}: perché */`, file);
-    } finally {
-      rmSync(folder, { recursive: true });
-    }
-  }
-});
-
 test('a throw in C++ is told in Italian: the page compiles without exceptions', async () => {
   await page.goto(site.url);
   const editor = await openEditor(page, 'stockorder');
