@@ -135,6 +135,24 @@ test('a right stockorder in C++ with iostream opened from a .cpp file compiles a
   assert.equal(await again.getByRole('button', { name: 'Salva file .c' }).count(), 1);
 });
 
+test('a source saved by Dev-C++ in Windows-1252 opens with its accents, passes the check and is saved back in its own encoding', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor(page, 'stockorder');
+  const file = join(fixtures, 'stockorder-windows.c');
+  await editor.locator('input[type=file]').setInputFiles(file);
+  await editor.locator('.status', { hasText: 'codifica di Windows (Windows-1252)' }).waitFor();
+  assert.match(await editor.locator('.cm-content').textContent(), /la qantità di pezzi presenti/);
+  await check(editor);
+  assert.match(await tally(editor), /^tutti i \d+ casi superati/);
+
+  const saved = page.waitForEvent('download');
+  await editor.getByRole('button', { name: 'Salva file .c' }).click();
+  const download = await saved;
+  // The editor keeps LF line ends; the rest is the file's bytes as they were.
+  const original = readFileSync(file).toString('latin1').replace(/\r\n/g, '\n');
+  assert.equal(readFileSync(await download.path()).toString('latin1'), original);
+});
+
 test('a throw in C++ is told in Italian: the page compiles without exceptions', async () => {
   await page.goto(site.url);
   const editor = await openEditor(page, 'stockorder');
