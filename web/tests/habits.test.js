@@ -153,6 +153,32 @@ test('a source saved by Dev-C++ in Windows-1252 opens with its accents, passes t
   assert.equal(readFileSync(await download.path()).toString('latin1'), original);
 });
 
+test('the precompiled <iostream> serves only a C++ source that includes it: a forgotten #include fails as without it', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor(page, 'stockorder');
+  await editor.getByLabel('Linguaggio').selectOption('c++');
+  await write(editor, '#include <iostream>\nint main() { std::string s = "x"; std::cout << s; }\n');
+  await compile(editor);
+  assert.match(await editor.locator('.status').textContent(), /^Compilato/);
+  // The header is built after a C++ compile, and kept in IndexedDB (opened
+  // as the page opens it, so that its store is made as the page makes it).
+  await page.waitForFunction(() => new Promise((kept) => {
+    const opening = indexedDB.open('quaderno-compiler', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('precompiled');
+    opening.onsuccess = () => {
+      const counting = opening.result.transaction('precompiled').objectStore('precompiled').count();
+      counting.onsuccess = () => { opening.result.close(); kept(counting.result > 0); };
+    };
+  }), null, { timeout: 120000, polling: 500 });
+
+  await write(editor, '#include <cstdio>\nint main() { std::string s = "x"; std::printf("%s", s.c_str()); }\n');
+  await compile(editor);
+  assert.match(await editor.locator('.status').textContent(), /^Non compila/);
+  await write(editor, '#include <iostream>\nint main() { std::string s = "x"; std::cout << s; }\n');
+  await compile(editor);
+  assert.match(await editor.locator('.status').textContent(), /^Compilato/);
+});
+
 test('a throw in C++ is told in Italian: the page compiles without exceptions', async () => {
   await page.goto(site.url);
   const editor = await openEditor(page, 'stockorder');
