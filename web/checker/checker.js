@@ -7,14 +7,15 @@
 // The checker waits for the program in two imports, reading a turn and
 // finishing; binaryen's asyncify pass made them able to suspend it (as
 // host.js does for the reference programs), so that the page goes on
-// meanwhile.
+// meanwhile. What asyncify keeps of the checker's calls while it waits is
+// in the checker's own memory, where its allocations cannot reach
+// (checker_web.cpp says why).
 import { WorkerSession } from './checker-session.js';
 import { trapInItalian } from '../student/traps.js';
 import { Exit, complete, wasiImports } from '../student/wasi-host.js';
 
 const unwinding = 1;
 const rewinding = 2;
-const pageSize = 65536;
 
 let checker = null;  // checker.wasm, compiled, once
 
@@ -125,8 +126,7 @@ export async function checkProgram(wasm, exercise, timeout = 2000) {
   });
   exports = instance.exports;
   memory = exports.memory;
-  saveArea = memory.grow(1) * pageSize;
-  new Uint32Array(memory.buffer, saveArea, 2).set([saveArea + 8, saveArea + pageSize]);
+  saveArea = exports.asyncify_data.value;
   let status = 0;
   try {
     for (;;) {

@@ -50,6 +50,29 @@ extern "C" void __cxa_throw(void*, void*, void (*)(void*)) { std::abort(); }
 
 namespace {
 
+// What asyncify keeps of the checker's calls while it waits for the page, in
+// the module's own data. Not in a page that the host grows: this C
+// library's malloc takes everything from the heap's base to the end of
+// memory as its own at the first allocation, so a page grown before the
+// checker starts becomes heap too, and the unwound calls and the checker's
+// strings overwrite each other.
+alignas(16) unsigned char unwound_calls[64 * 1024];
+
+}  // namespace
+
+// asyncify's data: where the next unwound call goes, and where the room
+// ends. The build exports its address as the global asyncify_data, which
+// the page gives asyncify_start_unwind and asyncify_start_rewind (an
+// exported function would run the constructors and destructors of a
+// command module around each call).
+struct asyncify_area {
+    unsigned char* position;
+    unsigned char* end;
+};
+extern "C" asyncify_area asyncify_data{unwound_calls, unwound_calls + sizeof unwound_calls};
+
+namespace {
+
 // What ended the last program that crashed, as the report names it.
 std::string crash_cause;
 
