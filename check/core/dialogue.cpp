@@ -69,25 +69,34 @@ std::string pause_text(const std::string& written)
 
 // Whether the output agrees without a pause at its end: the text written
 // just before the program waited for a key (the pause command's "Premere un
-// tasto per continuare . . ."), with the line break that the key brought;
+// tasto per continuare . . ."), with the line break that the key brought, or
+// just after it where the session cannot tell when a program waits (its
+// wait taken from a silence while the pause command was still starting);
 // or, for a program whose output waited in a buffer until it ended,
 // whatever followed the dialogue.
-bool agrees_without_pause(const std::string& expected, const typed& t, tolerance how, comparison& compared)
+bool agrees_without_pause(const std::string& expected, const typed& t, const options& options, comparison& compared)
 {
+    // Compares the output without what it wrote from `start` to `end`.
+    const auto agrees_without = [&](std::size_t start, std::size_t end) {
+        comparison without = compare(expected, t.output.substr(0, start) + t.output.substr(end), options.how);
+        if (!without.same) return false;
+        without.used.pause = true;
+        without.used.pause_text = pause_text(t.output.substr(start, end - start));
+        compared = without;
+        return true;
+    };
     std::size_t end = t.waiting_at;
     if (t.output.compare(end, 2, "\r\n") == 0)
         end += 2;
     else if (t.output.compare(end, 1, "\n") == 0)
         end += 1;
     const std::size_t lowest = std::max(t.last_line_typed, t.waiting_at - std::min(t.waiting_at, longest_pause));
-    for (std::size_t start = t.waiting_at; start-- > lowest;) {
-        comparison without = compare(expected, t.output.substr(0, start) + t.output.substr(end), how);
-        if (!without.same) continue;
-        without.used.pause = true;
-        without.used.pause_text = pause_text(t.output.substr(start, t.waiting_at - start));
-        compared = without;
-        return true;
-    }
+    for (std::size_t start = t.waiting_at; start-- > lowest;)
+        if (agrees_without(start, end)) return true;
+    const std::size_t highest =
+        options.tells_waiting ? t.waiting_at : std::min(t.output.size(), t.waiting_at + longest_pause);
+    for (std::size_t after = t.waiting_at + 1; after <= highest; ++after)
+        if (agrees_without(t.waiting_at, after)) return true;
     if (!compared.received.starts_with(expected)) return false;
     compared.used.pause = true;
     compared.used.pause_text = pause_text(compared.received.substr(expected.size()));
@@ -127,7 +136,7 @@ case_result check_case(const quaderno::dialogue_case& c, session& program, const
     const ending e = program.finish(t.last.end == turn_end::ended ? until : clock::now());
     comparison compared = compare(c.output, t.output, options.how);
     if (!compared.same && t.waited_at_end && options.how != tolerance::strict)
-        agrees_without_pause(c.output, t, options.how, compared);
+        agrees_without_pause(c.output, t, options, compared);
 
     case_result result;
     result.name = c.name;

@@ -178,6 +178,30 @@ const scenario scenarios[] = {
      ""},
 };
 
+// Where the session cannot tell when a program waits, its wait at the end
+// is taken from a silence, which may come while the pause command is still
+// starting: the pause's text then follows the wait. Where the session
+// tells, text there is the program's own.
+TEST(wait_taken_from_silence, may_come_before_the_pause)
+{
+    const std::vector<step> steps = {{write, "primo \n"},
+                                     {read, ""},
+                                     {write, "secondo \n"},
+                                     {read, ""},
+                                     {write_at_exit, "somma 7"},
+                                     {read, ""},
+                                     {write, "Premere un tasto per continuare . . . "},
+                                     {read, ""}};
+    options silence;
+    silence.tells_waiting = false;
+    scripted guessed(steps, false);
+    const case_result r = check_case(sum, guessed, silence);
+    EXPECT_TRUE(r.passed) << verdicts::verdict(r.failure);
+    EXPECT_EQ(verdicts::allowed(r.used), "pausa alla fine («Premere un tasto per continuare . . .·»)");
+    scripted told(steps, false);
+    EXPECT_FALSE(check_case(sum, told, options{}).passed);
+}
+
 std::string scenario_name(const ::testing::TestParamInfo<scenario>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(programs, typed_case, ::testing::ValuesIn(scenarios), scenario_name);
