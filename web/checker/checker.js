@@ -2,7 +2,9 @@
 // built to WebAssembly (checker.wasm, from web/checker/checker_web.cpp), runs
 // here and types the exercise's cases into the program, each run in a
 // worker of its own (checker-session.js), and plays the games; it writes
-// the command line's report, which checkProgram returns.
+// the command line's report, which checkProgram returns. runChecker runs
+// the checker over any sessions that have WorkerSession's methods, as the
+// tests' scripted programs do under Node.js.
 //
 // The checker waits for the program in two imports, reading a turn and
 // finishing; binaryen's asyncify pass made them able to suspend it (as
@@ -31,16 +33,14 @@ function compiledChecker() {
 class Programs {
   #sessions = new Map();
   #count = 0;
-  #module;
-  #name;
+  #startSession;
 
-  constructor(module, name) {
-    this.#module = module;
-    this.#name = name;
+  constructor(startSession) {
+    this.#startSession = startSession;
   }
 
   start() {
-    this.#sessions.set(++this.#count, { session: new WorkerSession(this.#module, this.#name), text: new Uint8Array(0) });
+    this.#sessions.set(++this.#count, { session: this.#startSession(), text: new Uint8Array(0) });
     return this.#count;
   }
 
@@ -68,7 +68,13 @@ const pageTime = (until) => until - performance.timeOrigin;
 // giving each case `timeout` milliseconds: { report, passed }.
 export async function checkProgram(wasm, exercise, timeout = 2000) {
   const [module, program] = await Promise.all([compiledChecker(), WebAssembly.compile(wasm)]);
-  const programs = new Programs(program, exercise);
+  return runChecker(module, exercise, timeout, () => new WorkerSession(program, exercise));
+}
+
+// Runs the checker `module` (checker.wasm, compiled) for `exercise`, each
+// program it checks a session that `startSession()` starts: { report, passed }.
+export async function runChecker(module, exercise, timeout, startSession) {
+  const programs = new Programs(startSession);
   let exports;
   let memory;
   let waited;
