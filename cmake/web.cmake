@@ -85,3 +85,5 @@ foreach(suite IN ITEMS page classroom editor)
     TIMEOUT 300
     ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts")
 endforeach()
+# The editor's suite checks a program twenty times in a row, some minutes on a busy machine.
+set_tests_properties(browser.editor PROPERTIES TIMEOUT 900)
