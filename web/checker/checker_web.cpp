@@ -5,7 +5,9 @@
 //   checker.wasm <exercise> <milliseconds for each case>
 // Reading a turn and finishing a program wait for the page: the build makes
 // the two imports able to suspend with binaryen's asyncify pass, as it does
-// for the programs.
+// for the programs. Built natively, for the tests, the page is a file of
+// theirs (check/tests/page_imports.cpp), which serves the imports with the
+// command line's own sessions.
 #include <check/core/checker.hpp>
 #include <check/core/printers.hpp>
 #include <dialogues/exercises.hpp>
@@ -16,7 +18,11 @@
 #include <string>
 #include <string_view>
 
+#ifdef __wasm__
 #define PAGE_IMPORT(name) __attribute__((import_module("page"), import_name(name)))
+#else
+#define PAGE_IMPORT(name)
+#endif
 
 extern "C" {
 // Starts the program in a worker of its own; its session's number, or 0.
@@ -40,6 +46,7 @@ PAGE_IMPORT("take") void page_take(int id, char* text, std::size_t size);
 PAGE_IMPORT("close") void page_close(int id);
 }
 
+#ifdef __wasm__
 // WebAssembly's C++ library has no exceptions, and the checker is built
 // without them; a library compiled with them may still name the two
 // functions that throw, which here end the checker as a throw would with
@@ -70,6 +77,7 @@ struct asyncify_area {
     unsigned char* end;
 };
 extern "C" asyncify_area asyncify_data{unwound_calls, unwound_calls + sizeof unwound_calls};
+#endif
 
 namespace {
 
