@@ -13,15 +13,16 @@ namespace {
 
 using namespace check;
 
-// A step of a scripted program.
+// A step of a scripted program; a silence is one long enough to be taken
+// for a wait where the session cannot tell (a program still starting).
 struct step {
-    enum { write, read, write_at_exit, crash } what;
+    enum { write, read, write_at_exit, crash, silence } what;
     std::string text;
 };
 
 // Plays the steps: a read waits while no line is typed (the turn ends
-// waiting), and finds the end of input once it is ended; a console also
-// takes a key.
+// waiting), and finds the end of input once it is ended; a silence ends the
+// turn as a wait does; a console also takes a key.
 class scripted : public session {
 public:
     scripted(std::vector<step> steps, bool console) : steps_(steps.begin(), steps.end()), console_(console) {}
@@ -40,6 +41,10 @@ public:
         turn t;
         while (!steps_.empty()) {
             const step s = steps_.front();
+            if (s.what == step::silence) {
+                steps_.pop_front();
+                return t;
+            }
             if (s.what == step::read) {
                 if (typed_.empty() && !input_ended_) return t;  // waits
                 if (!typed_.empty()) typed_.pop_front();
@@ -198,6 +203,32 @@ TEST(wait_taken_from_silence, may_come_before_the_pause)
     const case_result r = check_case(sum, guessed, silence);
     EXPECT_TRUE(r.passed) << verdicts::verdict(r.failure);
     EXPECT_EQ(verdicts::allowed(r.used), "pausa alla fine («Premere un tasto per continuare . . .·»)");
+    scripted told(steps, false);
+    EXPECT_FALSE(check_case(sum, told, options{}).passed);
+}
+
+// A program that Wine starts slowly is silent long enough for every wait,
+// the one at the end too, to be taken before its first words: its prompts,
+// the pause's text and its buffered result all come after the last line
+// typed, the pause's text between them.
+TEST(wait_taken_from_silence, may_come_before_the_first_words)
+{
+    const std::vector<step> steps = {{silence, ""},
+                                     {silence, ""},
+                                     {silence, ""},
+                                     {write, "primo \r\n"},
+                                     {read, ""},
+                                     {write, "secondo \r\n"},
+                                     {read, ""},
+                                     {write_at_exit, "somma 7"},
+                                     {write, "Press any key to continue... "},
+                                     {read, ""}};
+    options silence_only;
+    silence_only.tells_waiting = false;
+    scripted guessed(steps, false);
+    const case_result r = check_case(sum, guessed, silence_only);
+    EXPECT_TRUE(r.passed) << verdicts::verdict(r.failure);
+    EXPECT_EQ(verdicts::allowed(r.used), "a capo CR LF, pausa alla fine («Press any key to continue...·»)");
     scripted told(steps, false);
     EXPECT_FALSE(check_case(sum, told, options{}).passed);
 }
