@@ -13,6 +13,10 @@
   class  `quaderno-check --classe` on --students (25) students with the
          eleven exercises each, copies of the right C sources, compiling
          included, once (budget: under a minute on a 2-core machine).
+  alike  the search for programs too alike alone, on as many students with
+         the eleven exercises each, made of the fixture class of
+         check/tests/fixtures/copies (budget: under 2 seconds); its program,
+         similarity_bench, is built in the checker's build tree.
 
 Everything it builds and writes goes to build-bench/.
 """
@@ -33,6 +37,7 @@ BEFORE = "13fede5"
 EXERCISES = ["longside", "midspot", "cornercheck", "boxkind", "twinscan", "upcheck", "evenodd", "hiddenpick",
              "guessback", "flatprice", "stockorder"]
 BUDGET = 60.0
+ALIKE_BUDGET = 2.0
 
 
 def run(command, **options):
@@ -102,6 +107,15 @@ def whole_class(checker, students, folder):
     return elapsed, done.stdout.strip().splitlines()[-1]
 
 
+def alike(checker, students):
+    """The search for programs too alike, timed by similarity_bench: its line."""
+    build = checker.parent.parent
+    run(["cmake", "--build", str(build), "--target", "similarity_bench"], stdout=subprocess.DEVNULL)
+    done = run([str(build / "check" / "tests" / "similarity_bench"), str(FIXTURES / "copies" / "stockorder"),
+                str(students)], capture_output=True, text=True)
+    return done.stdout.strip()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--checker", type=Path, default=ROOT / "build" / "check" / "quaderno-check")
@@ -118,6 +132,7 @@ def main():
         folder = Path(scratch)
         times = games(checkers, options.runs, folder)
         elapsed, summary = whole_class(options.checker, options.students, folder)
+    compared = alike(options.checker, options.students)
 
     print(f"{'':34}{BEFORE:>10}{'this tree':>12}")
     for game, by in times.items():
@@ -125,6 +140,9 @@ def main():
     label = f"class {options.students} x {len(EXERCISES)}, compiled"
     verdict = "within" if elapsed < BUDGET else "OVER"
     print(f"{label:34}{'-':>10}{elapsed:>11.1f}s  ({verdict} the {BUDGET:.0f} s budget; {summary})")
+    seconds = float(re.search(r"in ([0-9.]+) s", compared).group(1))
+    verdict = "within" if seconds < ALIKE_BUDGET else "OVER"
+    print(f"programs too alike: {compared} ({verdict} the {ALIKE_BUDGET:.0f} s budget)")
 
 
 if __name__ == "__main__":

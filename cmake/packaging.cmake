@@ -12,6 +12,22 @@ string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" quaderno_licence_terms
 string(STRIP "${quaderno_licence_terms}" quaderno_licence_terms)
 string(REPLACE "\n\n" "\n.\n" quaderno_licence_terms "${quaderno_licence_terms}")
 string(REPLACE "\n" "\n " quaderno_licence_terms " ${quaderno_licence_terms}")
+# The site that quaderno-sito serves carries the editor, the C compiler and
+# what they bundle, each with its own licence, which its licenses.txt gives
+# in full.
+set(quaderno_site_copyright "")
+if(quaderno_sito_installed)
+  string(CONCAT quaderno_site_copyright
+    "\nFiles: usr/share/quaderno/sito/codemirror.js usr/share/quaderno/sito/compiler/*\n"
+    "Copyright: the authors that usr/share/quaderno/sito/licenses.txt names\n"
+    "License: other\n"
+    " The browser edition's editor (CodeMirror and Lezer, MIT), its C compiler\n"
+    " (LLVM's clang, lld and compiler-rt, Apache-2.0 with LLVM exceptions, built\n"
+    " by YoWASP, ISC), binaryen (Apache-2.0) and the C library of the programs\n"
+    " compiled in the page (wasi-libc: MIT, Apache-2.0 with LLVM exceptions,\n"
+    " CC0-1.0, file by file), each licence in full in\n"
+    " /usr/share/quaderno/sito/licenses.txt.")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 
 set(quaderno_changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
@@ -69,6 +85,13 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "\n"
   "quaderno-check runs a student's own program for an exercise through the\n"
   "exercise's dialogues and tells, in Italian, where it differs.")
+if(quaderno_sito_installed)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n"
+    "\n"
+    "quaderno-sito serves the exercises' web page from this computer, with an\n"
+    "editor and a C compiler that run in the browser, to its own browser or to\n"
+    "a whole lab's, with no internet.")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -94,19 +117,22 @@ endif()
 
 set(quaderno_package_scratch ${quaderno_install_scratch}/package)
 add_test(NAME install.package
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/install_test.py
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/install_test.py ${quaderno_installed_site}
           package ${PROJECT_BINARY_DIR} ${quaderno_package_scratch} ${PROJECT_VERSION} ${quaderno_commands})
 set_tests_properties(install.package PROPERTIES LABELS install FIXTURES_SETUP package)
 add_installed_transcripts(package package ${quaderno_package_scratch}/root/usr/${CMAKE_INSTALL_BINDIR})
+add_installed_sito(package package ${quaderno_package_scratch}/root/usr)
 
 # Two builds of the package from two build folders are the same bytes.
 add_test(NAME install.reproducible
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/reproducible_test.py
           deb ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/deb "${quaderno_programs}"
           -G ${CMAKE_GENERATOR} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_CXX_STANDARD=20
-          -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
-# Two whole builds of the package: more than the usual two minutes on a busy machine.
-set_tests_properties(install.reproducible PROPERTIES LABELS install TIMEOUT 600)
+          -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF -DQUADERNO_SITE_DIR=${quaderno_site})
+# Two whole builds of the package (with the site built here, which the web
+# preset builds), each packing the site's 125 MB: a guard against a hang,
+# as long as they may take beside the rest of the tests on two processors.
+set_tests_properties(install.reproducible PROPERTIES LABELS install TIMEOUT 1800)
 
 if(LINTIAN_PROGRAM)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE quaderno_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -1,52 +1,25 @@
 # The WebAssembly edition, tested from the native test build: built by its
-# own preset (`web`) into <build>/web, every program's table of cases run
-# against its .wasm under Node.js (web/node/node-host.js), and the page driven
-# in headless Chromium (web/tests, label `browser`).
-include(ExternalProject)
-
-set(web_packages "clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen nodejs")
-find_program(WEB_NODE node)
-find_program(WEB_WASM_OPT wasm-opt)
-find_program(WEB_CXX clang++-14)
+# own preset (`web`) into <build>/web (site.cmake), every program's table of
+# cases run against its .wasm under Node.js (web/node/node-host.js), and the page
+# driven in headless Chromium (web/tests, label `browser`).
 
 # The page's pure modules under Node.js's test runner (web/tests/unit), which
 # needs Node.js alone.
+find_program(WEB_NODE node)
 if(WEB_NODE)
   add_test(NAME web.unit COMMAND ${WEB_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/unit)
   set_tests_properties(web.unit PROPERTIES LABELS web)
 endif()
 
-# Whether clang builds and links a C++ program for WebAssembly.
-set(web_toolchain_works FALSE)
-if(WEB_CXX)
-  set(probe ${CMAKE_CURRENT_BINARY_DIR}/web_probe)
-  file(WRITE ${probe}.cpp "#include <cstring>\nint main() { return static_cast<int>(std::strlen(\"\")); }\n")
-  execute_process(COMMAND ${WEB_CXX} --target=wasm32-wasi -fno-exceptions ${probe}.cpp -o ${probe}.wasm
-                  RESULT_VARIABLE probe_status OUTPUT_QUIET ERROR_QUIET)
-  if(probe_status EQUAL 0)
-    set(web_toolchain_works TRUE)
+# The site is built by site.cmake, which says what it lacks where it cannot.
+if(NOT quaderno_site OR QUADERNO_SITE_DIR)
+  if(NOT web_missing)
+    set(web_missing "${web_packages}")
   endif()
-endif()
-
-if(NOT (web_toolchain_works AND WEB_WASM_OPT AND WEB_NODE))
-  add_edition_unavailable(web "${web_packages}")
-  add_edition_unavailable(browser "${web_packages} chromium (then npm ci in web/)")
+  add_edition_unavailable(web "${web_missing}")
+  add_edition_unavailable(browser "${web_missing}, chromium (then npm ci in web/)")
   return()
 endif()
-# The site bundles the editor and the C compiler from web/node_modules.
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/web/node_modules/.package-lock.json)
-  add_edition_unavailable(web "npm (then npm ci in web/: the site is built with its packages)")
-  add_edition_unavailable(browser "npm and chromium (then npm ci in web/)")
-  return()
-endif()
-
-ExternalProject_Add(web_edition
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}
-  BINARY_DIR ${PROJECT_BINARY_DIR}/web
-  CONFIGURE_COMMAND ${CMAKE_COMMAND} --preset web -S <SOURCE_DIR> -B <BINARY_DIR>
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR>
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON)
 
 add_edition_tests(web ${PROJECT_SOURCE_DIR}/web/node/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
 
@@ -73,9 +46,12 @@ gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
 # web/node_modules (npm ci) is missing.
 # browser.page: the dialogues typed in a window; browser.classroom:
 # accessibility, layout on a laptop and a phone, offline use, links;
-# browser.editor: a student's own program written, compiled and run.
+# browser.editor: a student's own program written, compiled and run;
+# browser.habits: the same written as Italian classes write it (pause, conio.h,
+# C++), beside quaderno-check's verdict on the command line; browser.guide:
+# the guide's pages, from the header, offline, on a laptop and a phone.
 find_program(WEB_CHROMIUM chromium)
-foreach(suite IN ITEMS page classroom editor)
+foreach(suite IN ITEMS page classroom editor habits guide)
   add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
   # One Chromium at a time: their time budgets assume the machine is theirs.
   set_tests_properties(browser.${suite} PROPERTIES
@@ -83,7 +59,7 @@ foreach(suite IN ITEMS page classroom editor)
     RESOURCE_LOCK chromium
     SKIP_RETURN_CODE 77
     TIMEOUT 300
-    ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts")
+    ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts;QUADERNO_CHECK=$<TARGET_FILE:quaderno-check>")
 endforeach()
 # The editor's suite checks a program twenty times in a row, some minutes on a busy machine.
 set_tests_properties(browser.editor PROPERTIES TIMEOUT 900)

@@ -20,6 +20,8 @@ set(web ${PROJECT_SOURCE_DIR}/web)
 set(root_files page/index.html page/favicon.svg page/manifest.webmanifest)
 set(page_files page/page.css page/page.js page/host.js page/programs.js page/window.js page/screen.js
   page/line-discipline.js page/announcer.js page/touch.js)
+# The guide's style and pictures (web/guide/), beside its pages (below).
+set(guide_files guide/guide.css guide/exercise.png guide/report.png guide/class.png)
 # What a student's own program needs, from the editor to the checker's
 # report: fetched when first used, not with the page.
 set(student_files student/editor.js student/diagnostics.js student/compiler.js student/student-program.js
@@ -57,7 +59,7 @@ foreach(name IN LISTS programs)
 endforeach()
 
 set(student_site_files)
-foreach(file IN LISTS root_files page_files student_files)
+foreach(file IN LISTS root_files page_files guide_files student_files)
   if(file IN_LIST root_files)
     cmake_path(GET file FILENAME to)
   else()
@@ -72,6 +74,18 @@ foreach(file IN LISTS root_files page_files student_files)
     list(APPEND site_files ${site}/${to})
   endif()
 endforeach()
+
+# The guide's two pages, for students and for teachers, at the site's root so
+# that their addresses are short to hand out: written from GUIDA.md, the one
+# text of the guide, which the repository shows as it is.
+set(guide_pages guida.html insegnante.html)
+list(TRANSFORM guide_pages PREPEND ${site}/ OUTPUT_VARIABLE guide_page_files)
+list(TRANSFORM guide_files PREPEND ${web}/ OUTPUT_VARIABLE guide_sources)
+add_custom_command(OUTPUT ${guide_page_files}
+  COMMAND ${NODE} ${web}/tools/guide.js ${PROJECT_SOURCE_DIR}/GUIDA.md ${web}/guide/page.html ${site} ${guide_pages}
+  DEPENDS ${web}/tools/guide.js ${PROJECT_SOURCE_DIR}/GUIDA.md ${web}/guide/page.html ${guide_sources} ${lock}
+  COMMENT "Writing the guide's pages from GUIDA.md")
+list(APPEND site_files ${guide_page_files})
 
 # The checker of a student's program: quaderno-check's core over sessions
 # that the page serves (web/checker/checker_web.cpp), able to wait for the
@@ -105,16 +119,21 @@ list(APPEND student_site_files ${site}/licenses.txt)
 # The C compiler, fetched only when a student first compiles, so not among
 # the files the service worker fetches on a first visit: its worker, with
 # @yowasp/clang and binaryen in chunks of their own, and its files trimmed
-# to C and precompressed (web/tools/compiler-files.js).
+# to C, what C++ adds apart, and precompressed (web/tools/compiler-files.js).
 set(compiler ${site}/compiler)
+# The worker carries the page's console, linked with every program, and the
+# conio.h that quaderno-check gives on POSIX (check/student/), so that the
+# two agree.
 add_custom_command(OUTPUT ${compiler}/compiler-worker.js
-  COMMAND ${esbuild} ${web}/student/compiler-worker.js --splitting --outdir=${compiler} --loader:.c=text "--external:node:*"
-  DEPENDS ${web}/student/compiler-worker.js ${web}/student/unbuffered.c ${lock}
+  COMMAND ${esbuild} ${web}/student/compiler-worker.js --splitting --outdir=${compiler} --loader:.c=text --loader:.h=text
+          "--external:node:*"
+  DEPENDS ${web}/student/compiler-worker.js ${web}/student/student-console.c ${web}/student/windows.h
+          ${PROJECT_SOURCE_DIR}/check/student/conio.h ${web}/student/precompiled.js ${web}/student/ustar.js ${lock}
   COMMENT "Bundling the compiler's worker")
 add_custom_command(OUTPUT ${compiler}/compiler.json
   COMMAND ${NODE} ${web}/tools/compiler-files.js ${compiler}
-  DEPENDS ${web}/tools/compiler-files.js ${lock}
-  COMMENT "Trimming the C compiler's files to C and compressing them (brotli takes a few minutes)")
+  DEPENDS ${web}/tools/compiler-files.js ${web}/student/ustar.js ${lock}
+  COMMENT "Trimming the compiler's files to C, and apart what C++ adds, and compressing them (brotli takes minutes)")
 set(compiler_files compiler/compiler-worker.js compiler/compiler.json)
 
 # The service worker caches the page's files on the first visit and a

@@ -1,21 +1,14 @@
 # The Windows build's programs and release archive. Each .exe carries the
 # notebook icon of the page, a manifest and its version, and `cpack` (or
 # `cmake --workflow --preset windows`) packs the eleven, each standing alone
-# (linking.cmake), and quaderno-check.exe, with the students' text in Italian
-# and a short one in English into quaderno-<version>-windows-x64.zip, the same
-# bytes on every build of a commit.
+# (linking.cmake), quaderno-check.exe, and quaderno-sito.exe with the site it
+# serves, with the students' text in Italian and a short one in English into
+# quaderno-<version>-windows-x64.zip, the same bytes on every build of a
+# commit.
 
 get_property(console_programs GLOBAL PROPERTY console_program_names)
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-
-# The icon is the page's, drawn from its SVG at every size Windows shows.
-set(quaderno_icon ${PROJECT_BINARY_DIR}/quaderno.ico)
-add_custom_command(OUTPUT ${quaderno_icon}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/page/favicon.svg ${quaderno_icon}
-  DEPENDS ${PROJECT_SOURCE_DIR}/windows/icon.py ${PROJECT_SOURCE_DIR}/web/page/favicon.svg
-  COMMENT "Drawing the programs' icon"
-  VERBATIM)
-add_custom_target(program_icon DEPENDS ${quaderno_icon})
+include(${CMAKE_CURRENT_LIST_DIR}/windows-icon.cmake)
 
 # Each program's description is its line in the students' text, and the
 # copyright that of the licence.
@@ -43,6 +36,24 @@ foreach(name IN LISTS console_programs)
 endforeach()
 
 install(TARGETS ${console_programs} quaderno-check RUNTIME DESTINATION .)
+
+# quaderno-sito.exe, with the site it serves beside it in sito/, where it
+# looks for it.
+if(NOT quaderno_site)
+  message(STATUS "The archive is made without quaderno-sito.exe: the browser edition's site is not built")
+elseif(TARGET quaderno-sito)
+  install(TARGETS quaderno-sito RUNTIME DESTINATION .)
+else()
+  # Built by a build of its own (sito-windows.cmake); stripped as
+  # install(TARGETS) strips a program.
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/sito/server/quaderno-sito.exe DESTINATION .)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/quaderno-sito.exe\")
+endif()")
+endif()
+if(quaderno_site)
+  install(DIRECTORY ${quaderno_site}/ DESTINATION sito)
+endif()
 
 # The texts, with line ends as Notepad expects them. LEGGIMI.txt is UTF-8
 # with a byte-order mark: Notepad on Windows 7 reads UTF-8 only with it, and

@@ -9,19 +9,28 @@ find_program(QUADERNO_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mi
 find_program(QUADERNO_WINE NAMES wine)
 find_program(QUADERNO_WINESERVER NAMES wineserver)
 find_program(QUADERNO_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+# quaderno-check.exe's libzip is built against zlib for MinGW-w64 (cmake/libzip.cmake).
+find_file(QUADERNO_MINGW_ZLIB libz.a PATHS /usr/x86_64-w64-mingw32/lib NO_DEFAULT_PATH)
 # The Windows build draws the programs' icon with Python.
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT QUADERNO_MINGW_CXX OR NOT QUADERNO_WINE OR NOT QUADERNO_WINESERVER OR NOT QUADERNO_MINGW_OBJDUMP
-   OR NOT Python3_FOUND)
-  add_edition_unavailable(windows "g++-mingw-w64-x86-64, wine and python3")
+   OR NOT QUADERNO_MINGW_ZLIB OR NOT Python3_FOUND)
+  add_edition_unavailable(windows "g++-mingw-w64-x86-64, libz-mingw-w64-dev, wine and python3")
   return()
 endif()
 
 include(ExternalProject)
+# The Windows archive carries the site that this build has built already.
+set(windows_site_arguments "")
+if(quaderno_site)
+  set(windows_site_arguments -DQUADERNO_SITE_DIR=${quaderno_site})
+endif()
 ExternalProject_Add(windows_programs
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${PROJECT_BINARY_DIR}/windows
+  DEPENDS quaderno_site_built
   CMAKE_ARGS
+    ${windows_site_arguments}
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_CXX_STANDARD=20
@@ -45,7 +54,11 @@ add_test(NAME windows.imports.check
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QUADERNO_MINGW_OBJDUMP} -DPROGRAMS=${PROJECT_BINARY_DIR}/windows/check
           -DALLOWED=${PROJECT_SOURCE_DIR}/testing/windows7_imports.txt
           -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
-set_tests_properties(windows.imports windows.imports.check PROPERTIES LABELS windows)
+add_test(NAME windows.imports.sito
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QUADERNO_MINGW_OBJDUMP} -DPROGRAMS=${PROJECT_BINARY_DIR}/windows/sito/server
+          -DALLOWED=${PROJECT_SOURCE_DIR}/testing/windows7_imports.txt
+          -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
+set_tests_properties(windows.imports windows.imports.check windows.imports.sito PROPERTIES LABELS windows)
 
 # Every program carries its icon, manifest and version; two builds of the
 # release archive from two build folders are the same bytes, and it holds
@@ -58,16 +71,19 @@ add_test(NAME windows.reproducible
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/reproducible_test.py
           zip ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/zip "${windows_program_names}"
           -G ${CMAKE_GENERATOR} --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-          -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF)
+          -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF
+          ${windows_site_arguments})
 set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
-# Two whole builds of the edition: more than the usual two minutes on a busy machine.
-set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 600)
+# Two whole builds of the edition, quaderno-sito's own build and
+# quaderno-check.exe's libzip in each, each packing the site: a guard against a hang, as long as they may take beside
+# the rest of the tests on two processors.
+set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 2400)
 
 # Their hardening: ASLR with high entropy, NX, the stack protector.
 list(TRANSFORM windows_program_names REPLACE "(.+)" "${windows_programs}/\\1.exe" OUTPUT_VARIABLE windows_program_files)
 add_test(NAME windows.hardening
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/testing/hardening_test.py pe ${QUADERNO_MINGW_OBJDUMP}
-          ${windows_program_files})
+          ${windows_program_files} ${PROJECT_BINARY_DIR}/windows/sito/server/quaderno-sito.exe)
 set_tests_properties(windows.hardening PROPERTIES LABELS windows)
 
 # The launcher keeps Wine quiet and in a prefix of its own, which the build
@@ -134,11 +150,20 @@ add_dependencies(windows_session_test windows_programs wine_prefix)
 gtest_discover_tests(windows_session_test TEST_PREFIX "windows.session."
   PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server DISCOVERY_MODE PRE_TEST)
 
-# quaderno-check.exe under Wine, against the Windows programs.
-gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows.*"
+# quaderno-sito.exe under Wine: it starts, serves a file with its type and
+# precompressed copy, and refuses a path out of its site.
+add_test(NAME windows.sito
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/server/tests/requests_test.py --wine ${wine_launcher}
+          ${PROJECT_BINARY_DIR}/windows/sito/server/quaderno-sito.exe)
+set_tests_properties(windows.sito PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server)
+
+# quaderno-check.exe under Wine, against the Windows programs and the
+# students' files it compiles; a program that waits for a key takes each
+# case's whole time there, longer than the tests' usual two minutes.
+gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows*"
   PROPERTIES LABELS windows
              ENVIRONMENT "QUADERNO_CHECK_WINDOWS=${wine_launcher}|${PROJECT_BINARY_DIR}/windows/check/quaderno-check.exe|${windows_programs}"
-             FIXTURES_REQUIRED wine_server
+             FIXTURES_REQUIRED wine_server TIMEOUT 300
   DISCOVERY_MODE PRE_TEST)
 add_dependencies(check_test windows_programs wine_prefix)
 

@@ -21,17 +21,27 @@ namespace quaderno {
 namespace {
 
 const exercise exercises[] = {
-    {"longside", dialogues::longside::cases},
-    {"midspot", dialogues::midspot::cases},
-    {"cornercheck", dialogues::cornercheck::cases},
-    {"boxkind", dialogues::boxkind::cases},
-    {"twinscan", dialogues::twinscan::cases},
-    {"upcheck", dialogues::upcheck::cases},
-    {"evenodd", dialogues::evenodd::cases},
-    {"hiddenpick", dialogues::hiddenpick::cases, exercise_kind::hiddenpick},
-    {"guessback", dialogues::guessback::cases, exercise_kind::guessback},
-    {"flatprice", dialogues::flatprice::cases},
-    {"stockorder", dialogues::stockorder::cases},
+    {"longside", dialogues::longside::cases, exercise_kind::dialogue,
+     "l'ipotenusa di un triangolo rettangolo dai due cateti"},
+    {"midspot", dialogues::midspot::cases, exercise_kind::dialogue,
+     "il punto medio di un segmento dai suoi due estremi"},
+    {"cornercheck", dialogues::cornercheck::cases, exercise_kind::dialogue,
+     "se tre interi positivi possono essere i lati di un triangolo rettangolo"},
+    {"boxkind", dialogues::boxkind::cases, exercise_kind::dialogue,
+     "che figura formano tre misure: punto, segmento, rettangolo, solido o cubo"},
+    {"twinscan", dialogues::twinscan::cases, exercise_kind::dialogue,
+     "se tra quattro numeri reali ce ne sono due uguali"},
+    {"upcheck", dialogues::upcheck::cases, exercise_kind::dialogue,
+     "se quattro numeri reali sono in ordine strettamente crescente"},
+    {"evenodd", dialogues::evenodd::cases, exercise_kind::dialogue,
+     "la somma dei numeri pari meno quella dei dispari, fino allo 0"},
+    {"hiddenpick", dialogues::hiddenpick::cases, exercise_kind::hiddenpick, "indovina il numero nascosto da 1 a 100"},
+    {"guessback", dialogues::guessback::cases, exercise_kind::guessback,
+     "il programma propone numeri a caso finché non ne accetti uno"},
+    {"flatprice", dialogues::flatprice::cases, exercise_kind::dialogue,
+     "il prezzo di un appartamento dalla grandezza e dalla distanza dal mare"},
+    {"stockorder", dialogues::stockorder::cases, exercise_kind::dialogue,
+     "un ordine evaso o rifiutato secondo le scorte del magazzino"},
 };
 
 // An ASCII letter in lower case; any other byte as it is, whatever the locale.

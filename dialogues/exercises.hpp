@@ -19,6 +19,7 @@ struct exercise {
     std::string_view name;
     std::span<const dialogue_case> cases;
     exercise_kind kind = exercise_kind::dialogue;
+    std::string_view summary;  // what it does, in Italian, in UTF-8, as the page lists it
 };
 
 // Returns the exercise of that name, whatever the case of its letters and

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the manual pages against the programs they describe.
 
-Usage: pages_test.py BIN_DIRS PAGE...
+Usage: pages_test.py [--it] BIN_DIRS PAGE...
 
 Each page must render without a warning, name every other page under SEE
 ALSO, and show at least one example. Every command under EXAMPLES, a line
@@ -9,7 +9,8 @@ ALSO, and show at least one example. Every command under EXAMPLES, a line
 PATH, and must print exactly the lines that follow it on the rendered page,
 up to the next command or blank line. BIN_DIRS is one directory, or several
 separated as in PATH. The rendered page cannot show a blank
-at the end of a line, so those are not compared.
+at the end of a line, so those are not compared. With --it the pages are
+the Italian ones, whose sections are VEDERE ANCHE and ESEMPI.
 """
 import os
 import re
@@ -17,10 +18,15 @@ import subprocess
 import sys
 
 
+# The titles of the sections read, by the pages' language.
+TITLES = {"en": ("SEE ALSO", "EXAMPLES"), "it": ("VEDERE ANCHE", "ESEMPI")}
+
+
 def render(page):
     """Returns the page as a terminal shows it, without bold or underline,
-    and groff's warnings."""
-    run = subprocess.run(["groff", "-ww", "-man", "-Tutf8", "-P-cbou", page],
+    and groff's warnings. The page's own encoding is read, as man does
+    (preconv)."""
+    run = subprocess.run(["groff", "-k", "-ww", "-man", "-Tutf8", "-P-cbou", page],
                          capture_output=True, text=True, check=False)
     return run.stdout, run.stderr + ("" if run.returncode == 0 else f"groff exited with {run.returncode}\n")
 
@@ -50,16 +56,17 @@ def examples(lines):
         yield shown.group(2), output
 
 
-def check(page, names, env):
+def check(page, names, env, titles):
     """Returns the faults found in one page."""
     name = os.path.basename(page).removesuffix(".1")
     text, warnings = render(page)
     faults = [f"{name}: {w}" for w in warnings.splitlines()]
-    see_also = " ".join(section(text, "SEE ALSO"))
+    see_also_title, examples_title = titles
+    see_also = " ".join(section(text, see_also_title))
     for other in names:
         if other != name and f"{other}(1)" not in see_also:
-            faults.append(f"{name}: SEE ALSO does not name {other}(1)")
-    shown = list(examples(section(text, "EXAMPLES")))
+            faults.append(f"{name}: {see_also_title} does not name {other}(1)")
+    shown = list(examples(section(text, examples_title)))
     if not shown:
         faults.append(f"{name}: no example")
     for command, expected in shown:
@@ -76,11 +83,15 @@ def check(page, names, env):
 
 
 def main():
-    bin_dir, pages = sys.argv[1], sys.argv[2:]
+    arguments = sys.argv[1:]
+    language = "it" if arguments[:1] == ["--it"] else "en"
+    if language == "it":
+        arguments = arguments[1:]
+    bin_dir, pages = arguments[0], arguments[1:]
     names = [os.path.basename(p).removesuffix(".1") for p in pages]
     bin_dirs = [os.path.abspath(d) for d in bin_dir.split(os.pathsep)]
     env = dict(os.environ, PATH=os.pathsep.join(bin_dirs + [os.environ.get("PATH", "")]))
-    faults = [fault for page in pages for fault in check(page, names, env)]
+    faults = [fault for page in pages for fault in check(page, names, env, TITLES[language])]
     for fault in faults:
         print(fault)
     print(f"{len(pages)} pages checked, {len(faults)} faults")

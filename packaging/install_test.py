@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch directory, or makes the Debian package
 and unpacks it into one, and checks what lands there: the programs, their
-manual pages and the documents, and nothing else.
+manual pages (in Italian too, where `man -L it` finds them) and the
+documents, and nothing else.
 
 Usage:
-  install_test.py prefix BUILD_DIR SCRATCH NAME...
+  install_test.py [--site SITE] prefix BUILD_DIR SCRATCH NAME...
       cmake --install into SCRATCH.
-  install_test.py package BUILD_DIR SCRATCH VERSION NAME...
+  install_test.py [--site SITE] package BUILD_DIR SCRATCH VERSION NAME...
       cpack into SCRATCH, then checks the package's control fields,
       changelog, copyright file and file list, and unpacks it into
       SCRATCH/root with dpkg-deb -x.
+With --site, quaderno-sito is among the NAMEs, and the site it serves, built
+in SITE, is installed with its entry in the desktop's menu and its icon.
 
 The programs are then run from SCRATCH by the transcript tests.
 """
@@ -29,11 +32,42 @@ def run(*command):
     return done.stdout
 
 
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def italian(names):
+    """Returns the names of those commands that have a manual page in
+    Italian."""
+    return [n for n in names if os.path.isfile(os.path.join(SOURCE, "man", "it", f"{n}.1"))]
+
+
 def expected_files(names, docs):
     """Returns the files an installation holds, relative to its prefix."""
+    served = []
+    if SITE:
+        served = ([f"share/quaderno/sito/{f}" for f in installed_files(SITE)]
+                  + ["share/applications/quaderno-sito.desktop", "share/icons/hicolor/scalable/apps/quaderno.svg"])
     return sorted([f"bin/{n}" for n in names]
                   + [f"share/man/man1/{n}.1.gz" for n in names]
-                  + [f"share/doc/quaderno/{d}" for d in docs])
+                  + [f"share/man/it/man1/{n}.1.gz" for n in italian(names)]
+                  + [f"share/doc/quaderno/{d}" for d in docs] + served)
+
+
+def italian_pages_faults(root, names):
+    """Returns the faults in finding the Italian pages under root/share/man as
+    `man -L it` does; none where man is not installed. The folder is given
+    in MANPATH, which man searches for a language's pages as it does its own
+    folders (with -M it would not)."""
+    if shutil.which("man") is None:
+        return []
+    faults = []
+    env = dict(os.environ, MANPATH=os.path.join(root, "share/man"))
+    for name in italian(names):
+        found = subprocess.run(["man", "-L", "it", "-w", name],
+                               capture_output=True, text=True, env=env, check=False).stdout.strip()
+        if found != os.path.join(root, f"share/man/it/man1/{name}.1.gz"):
+            faults.append(f"man -L it finds {found or 'nothing'} for {name}")
+    return faults
 
 
 def compare(what, found, expected):
@@ -67,7 +101,7 @@ def install(build, scratch, names):
     run("cmake", "--install", build, "--prefix", scratch)
     return (compare("the installation", installed_files(scratch),
                     expected_files(names, ["LICENSE", "README.md"]))
-            + check_modes(scratch, names))
+            + check_modes(scratch, names) + italian_pages_faults(scratch, names))
 
 
 def loads_libraries(programs):
@@ -130,11 +164,18 @@ def package(build, scratch, version, names):
                      expected_files(names, ["README.md", "changelog.gz", "copyright"]) + overrides)
     faults += control_faults(deb, version, programs)
     faults += check_modes(os.path.join(root, "usr"), names)
-    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    return faults + document_faults(os.path.join(root, "usr/share/doc/quaderno"), source, version)
+    faults += italian_pages_faults(os.path.join(root, "usr"), names)
+    return faults + document_faults(os.path.join(root, "usr/share/doc/quaderno"), SOURCE, version)
+
+
+SITE = None
 
 
 def main():
+    global SITE
+    if sys.argv[1] == "--site":
+        SITE = sys.argv[2]
+        del sys.argv[1:3]
     mode, build, scratch = sys.argv[1:4]
     if mode == "prefix":
         faults = install(build, scratch, sys.argv[4:])

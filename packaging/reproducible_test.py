@@ -5,7 +5,7 @@ build, or the Windows build's zip. The builds differ in all that should
 not count: their paths, the time they are made, the time zone and the
 umask. For the zip, also checks what it holds: the programs, and the two
 texts with Windows line ends, LEGGIMI.txt in UTF-8 with a byte-order mark,
-and nothing else but programs.
+and nothing else but programs and the site beside quaderno-sito.exe.
 
 Usage: reproducible_test.py deb|zip SOURCE_DIR SCRATCH NAMES CMAKE_ARG...
 NAMES is the programs' names, separated by ';'.
@@ -48,13 +48,16 @@ def build(kind, source, folder, zone, umask, cmake_args):
 
 
 def zip_faults(path, names):
-    """Returns the faults in what the Windows archive holds."""
+    """Returns the faults in what the Windows archive holds: quaderno-sito.exe
+    comes with its site in sito/."""
     with zipfile.ZipFile(path) as archive:
         entries = {e.filename.split("/", 1)[1]: archive.read(e) for e in archive.infolist()}
     faults = []
     texts = ["LEGGIMI.txt", "README.txt"]
     missing = [f for f in [f"{n}.exe" for n in names] + texts if f not in entries]
-    others = [f for f in entries if not f.endswith(".exe") and f not in texts]
+    if "quaderno-sito.exe" in entries and "sito/index.html" not in entries:
+        missing.append("sito/index.html")
+    others = [f for f in entries if not f.endswith(".exe") and f not in texts and not f.startswith("sito/")]
     if missing or others:
         faults.append(f"the archive lacks {missing} and holds {others} besides the programs and texts")
     for text in ("LEGGIMI.txt", "README.txt"):

@@ -1,8 +1,12 @@
 // The checker's Italian, all of it.
 #include "verdicts.hpp"
 
+#include "class_layout.hpp"
+#include "printers.hpp"
+
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace check::verdicts {
 
@@ -74,16 +78,69 @@ std::string difference_verdict(const difference& d)
     case difference_kind::word:
     case difference_kind::character:
         return "alla riga " + line + " il programma ha scritto " + quoted(d.written) + " invece di " + quoted(d.wanted);
+    case difference_kind::clears_screen:
+        return "alla riga " + line +
+               " il programma pulisce lo schermo, ma l'esercizio non lo fa mai (è accettato solo all'inizio, prima di "
+               "ogni altro testo)";
     }
     return "";
 }
 
-// Under --strict, the allowances that alone kept the texts apart.
+// The allowances of the usual comparison, in the order they are named, with
+// what their names ask of the words after them.
+struct allowance_name {
+    bool allowances::*needed;
+    const char* name;
+    bool plural;
+    bool masculine;
+};
+constexpr allowance_name usual_allowances[] = {
+    {&allowances::utf8, "lettere accentate in UTF-8", true, false},
+    {&allowances::cp850, "lettere accentate per la console di Windows (CP850)", true, false},
+    {&allowances::crlf, "a capo CR LF", true, true},
+    {&allowances::cleared, "pulizia dello schermo all'inizio", false, false},
+};
+
+// Under --strict, the allowances that alone kept the texts apart: "lettere
+// accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi".
 std::string strict_verdict(const allowances& would)
 {
-    if (would.utf8 && would.crlf) return "lettere accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi";
-    if (would.utf8) return "lettere accentate in UTF-8: con --strict non sono ammesse";
-    return "a capo CR LF: con --strict non sono ammessi";
+    std::vector<const allowance_name*> named;
+    for (const allowance_name& a : usual_allowances)
+        if (would.*a.needed) named.push_back(&a);
+    std::string text;
+    bool plural = named.size() > 1;
+    bool masculine = false;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == named.size() ? " e " : ", ") + std::string(named[i]->name);
+        plural = plural || named[i]->plural;
+        masculine = masculine || named[i]->masculine;
+    }
+    if (!plural) return text + ": con --strict non è ammessa";
+    return text + ": con --strict non sono " + (masculine ? "ammessi" : "ammesse");
+}
+
+// Says that the program went on without waiting for its answer, and why
+// where the cause is likely.
+std::string did_not_wait(const fault& f)
+{
+    const std::string went_on = "il programma non ha aspettato la risposta: ";
+    if (f.leftover_line_break)
+        return went_on +
+               "probabilmente scanf(\"%c\") ha letto l'a capo rimasto dalla riga prima; scrivi scanf(\" %c\"), con "
+               "uno spazio";
+    return went_on + "ha scritto subito " + quoted(f.text);
+}
+
+std::string waits_for_key(const fault& f)
+{
+    std::string text = "il programma sembra aspettare che si prema un tasto (getch(), system(\"pause\")): dopo "
+                       "l'ultimo dato non è terminato entro " +
+                       seconds(f.seconds);
+    if (f.maybe_buffered)
+        text += "; l'ultima riga potrebbe essere ancora nel suo buffer: scrivi fflush(stdout); prima di aspettare il "
+                "tasto";
+    return text;
 }
 
 // Tells why no number agrees with the hints: the largest guess called
@@ -108,7 +165,11 @@ std::string verdict(const fault& f)
     case fault_kind::asks_for_more:
         return "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti";
     case fault_kind::crashed: return "il programma si è interrotto per un errore (" + f.text + ")";
-    case fault_kind::out_of_memory: return "il programma ha usato troppa memoria";
+    case fault_kind::did_not_wait: return did_not_wait(f);
+    case fault_kind::waits_for_key: return waits_for_key(f);
+    case fault_kind::out_of_memory:
+        return "il programma ha usato troppa memoria" +
+               (f.mebibytes > 0 ? ": ha raggiunto il limite di " + std::to_string(f.mebibytes) + " MiB" : "");
     case fault_kind::loops:
         return "il programma non è terminato entro " + seconds(f.seconds) + ": forse un ciclo infinito";
     case fault_kind::idle:
@@ -142,9 +203,8 @@ std::string allowed(const allowances& used)
     const auto add = [&](bool needed, const std::string& name) {
         if (needed) text += (text.empty() ? "" : ", ") + name;
     };
-    add(used.utf8, "lettere accentate in UTF-8");
-    add(used.crlf, "a capo CR LF");
-    add(used.pause, "pausa alla fine (" + quoted(used.pause_text) + ")");
+    for (const allowance_name& a : usual_allowances) add(used.*a.needed, a.name);
+    add(used.pause, used.pause_text.empty() ? "pausa alla fine" : "pausa alla fine (" + quoted(used.pause_text) + ")");
     add(used.trailing_blanks, "spazi diversi alla fine delle righe");
     add(used.final_line_break, "a capo finale diverso");
     add(used.spellings, "parole dell'esercizio scritte correttamente");
@@ -189,6 +249,31 @@ std::string unknown_case(const std::string& name, const std::string& exercise_na
 
 std::string not_compiled(const std::string& program_name) { return program_name + ": il programma non compila"; }
 
+std::string cannot_start(const start_error& error)
+{
+    switch (error.kind) {
+    case start_failure::no_such_file: return "il file non esiste";
+    case start_failure::not_executable: return "il file non si può eseguire: non ha il permesso di esecuzione";
+    case start_failure::not_a_program: return "non è un programma per questo sistema";
+    case start_failure::no_interpreter: return "è uno script, ma il suo interprete " + error.what + " non è installato";
+    case start_failure::other: return error.what;
+    }
+    return error.what;
+}
+
+std::string no_compiler(bool cpp)
+{
+    return cpp ? "nessun compilatore C++ trovato (installa g++, oppure indicane uno con --cc)"
+               : "nessun compilatore C trovato (installa gcc, oppure indicane uno con --cc)";
+}
+
+std::string compiler_not_started(const std::string& compiler, const start_error& error)
+{
+    return "impossibile avviare il compilatore " + compiler + ": " + cannot_start(error);
+}
+
+const char* const compiler_failed = "il compilatore è terminato con un errore";
+
 const char* const student = "studente";
 const char* const missing = "—";
 const char* const does_not_compile = "non compila";
@@ -211,5 +296,169 @@ std::string class_summary(std::size_t passed, std::size_t programs)
 }
 
 std::string characters(std::size_t count) { return std::to_string(count) + " caratteri"; }
+
+std::string export_heading(const std::string& exercise_name, const std::string& format)
+{
+    return "Casi dell'esercizio " + exercise_name + " per " + format +
+           ", scritti da quaderno-check. I testi sono in UTF-8, come li scrive un programma in C salvato in UTF-8.";
+}
+
+std::string not_exported(const std::string& case_name, export_gap why)
+{
+    const std::string start = "il caso " + case_name + " non è esportato: ";
+    switch (why) {
+    case export_gap::none: return "";
+    case export_gap::undefined_byte: return start + "contiene un carattere che Windows-1252 non definisce";
+    case export_gap::control_byte:
+        return start + "contiene un carattere di controllo, che il formato non può contenere";
+    case export_gap::input_not_lines:
+        return start + "i suoi dati in ingresso non finiscono con un a capo, e VPL ne aggiunge sempre uno";
+    case export_gap::input_starts_with_blank:
+        return start +
+               "i suoi dati in ingresso cominciano con uno spazio, che le versioni di VPL leggono in modo diverso";
+    case export_gap::line_like_statement:
+        return start + "una sua riga verrebbe letta da VPL come un'istruzione del file";
+    case export_gap::line_too_long:
+        return start + "una riga dei suoi dati in ingresso supera i 4095 caratteri che il terminale di VPL accetta";
+    }
+    return "";
+}
+
+std::string game_not_exported(const std::string& exercise_name)
+{
+    return exercise_name + " è un gioco: i suoi numeri sono estratti a caso, quindi non si può scrivere come casi con "
+                           "dati e risultati fissi (quaderno-check lo prova giocando)";
+}
+
+std::string unknown_export_format(const std::string& format)
+{
+    return "--esporta vuole vpl o coderunner, non " + format;
+}
+
+std::string question_name(const std::string& exercise_name) { return "Esercizio " + exercise_name; }
+
+std::string question_text(const std::string& exercise_name, const std::string& summary,
+                          const std::vector<question_note>& notes)
+{
+    std::string text = "<p>Scrivi in C il programma <b>" + markup_escaped(exercise_name) +
+                       "</b>: " + markup_escaped(summary) +
+                       ".</p>\n<p>Il programma deve fare le domande e scrivere i risultati esattamente come "
+                       "nell'esempio e nelle altre prove, lettera per lettera; i dati che si scrivono non compaiono "
+                       "nell'uscita.</p>";
+    for (const question_note& n : notes) {
+        std::string inputs;
+        for (const std::string& typed : n.inputs) inputs += (inputs.empty() ? "«" : ", «") + typed + "»";
+        text += "\n<p>Nota" + (inputs.empty() ? "" : " per le prove con i dati " + markup_escaped(inputs)) + ": " +
+                markup_escaped(n.text) + "</p>";
+    }
+    return text;
+}
+
+std::string class_heading(const std::string& name) { return "Classe " + name; }
+
+std::string date(const calendar_date& day)
+{
+    static const char* const months[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+                                         "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+    if (day.month < 1 || day.month > 12) return "";
+    return (day.day == 1 ? "1°" : std::to_string(day.day)) + " " + months[day.month - 1] + " " +
+           std::to_string(day.year);
+}
+
+std::string programs_checked(std::size_t done, std::size_t total, const std::string& who, const std::string& which)
+{
+    return std::to_string(done) + " di " + std::to_string(total) + (total == 1 ? " programma" : " programmi") + " — " +
+           who + ", " + which;
+}
+
+const char* const not_checked_heading = "File non provati";
+
+std::string notice(const class_notice& n)
+{
+    const std::string file = n.file + ": ";
+    switch (n.kind) {
+    case notice_kind::not_a_program: return file + "non è un programma";
+    case notice_kind::not_a_source: return file + "non è un sorgente C o C++";
+    case notice_kind::not_an_exercise: return file + "il nome non è quello di un esercizio";
+    case notice_kind::not_tried: return file + "non provato: è stato provato " + n.other;
+    case notice_kind::no_student: return file + "non è nella cartella di uno studente";
+    case notice_kind::unsafe_name: return file + "il nome porta fuori dall'archivio: saltato";
+    case notice_kind::damaged: return file + "nell'archivio è danneggiato: saltato";
+    case notice_kind::too_large:
+        return file + "supera " + std::to_string(source_bytes / 1000000) + " MB, troppo per un sorgente: saltato";
+    case notice_kind::beyond_limit:
+        return file + "non letto: l'archivio si espande oltre " + std::to_string(archive_bytes / 1000000) +
+               " MB in tutto";
+    case notice_kind::too_many_files:
+        return "l'archivio contiene " + std::to_string(n.count) + " file: sono stati letti solo i primi " +
+               std::to_string(archive_files);
+    }
+    return "";
+}
+
+const char* const similar_heading = "programmi molto simili: da guardare";
+const char* const similar_section = "Programmi molto simili: da guardare";
+const char* const similar_explanation =
+    "Coppie di programmi che hanno in comune parti insolite, che il resto della classe non ha: un indizio per "
+    "guardarli insieme, non la prova di una copia.";
+const char* const unusual_lines = "righe insolite in comune";
+
+std::string pair_heading(const similar_pair& p)
+{
+    return std::string(similar_heading) + " — " + p.first + " e " + p.second + " (" + p.exercise + ")";
+}
+
+std::string same_comment(const std::string& text) { return "stesso commento: «" + text + "»"; }
+
+std::string same_text(const std::string& text) { return "stessa scritta: «" + text + "»"; }
+
+std::string same_names(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return (names.size() == 1 ? "stesso nome insolito: " : "stessi nomi insoliti: ") + list;
+}
+
+std::string same_spacing(const std::vector<spacing_habit>& habits)
+{
+    std::string list;
+    for (spacing_habit h : habits) {
+        list += list.empty() ? "" : ", ";
+        switch (h) {
+        case spacing_habit::blank_before_semicolon: list += "uno spazio prima di «;»"; break;
+        case spacing_habit::blank_before_comma: list += "uno spazio prima di «,»"; break;
+        case spacing_habit::blank_inside_brackets: list += "spazi dentro le parentesi"; break;
+        case spacing_habit::blank_before_bracket: list += "uno spazio tra una funzione e «(»"; break;
+        case spacing_habit::blanks_between: list += "più spazi o una tabulazione tra due parole"; break;
+        case spacing_habit::blanks_at_line_end: list += "spazi alla fine delle righe"; break;
+        }
+    }
+    return "stessi spazi insoliti: " + list;
+}
+
+std::string more_lines(std::size_t count)
+{
+    return count == 1 ? "… e un'altra riga" : "… e altre " + std::to_string(count) + " righe";
+}
+
+std::string pair_summary(const similar_pair& p)
+{
+    std::string out;
+    const auto add = [&](std::size_t count, const char* one, const char* many) {
+        if (count == 0) return;
+        out += (out.empty() ? "" : ", ") + (count == 1 ? std::string(one) : std::to_string(count) + " " + many);
+    };
+    add(p.lines.size(), "1 riga insolita", "righe insolite");
+    add(p.comments.size(), "1 commento uguale", "commenti uguali");
+    add(p.texts.size(), "1 scritta uguale", "scritte uguali");
+    add(p.names.size(), "1 nome insolito uguale", "nomi insoliti uguali");
+    if (!p.spacing.empty()) out += (out.empty() ? "" : ", ") + std::string("stessi spazi insoliti");
+    return out;
+}
+
+std::string cases_with(const std::string& names, std::size_t count)
+{
+    return count == 1 ? "nel caso " + names : "in " + std::to_string(count) + " casi: " + names;
+}
 
 }  // namespace check::verdicts

@@ -3,10 +3,14 @@
 // words of the reports.
 #pragma once
 
+#include "classroom.hpp"
+#include "moodle.hpp"
 #include "result.hpp"
+#include "session.hpp"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace check::verdicts {
 
@@ -57,6 +61,15 @@ std::string unknown_case(const std::string& name, const std::string& exercise_na
 // A C source that does not compile: the heading of what the compiler said.
 std::string not_compiled(const std::string& program_name);
 
+// Why a program could not start, after "impossibile avviare PROGRAMMA: ".
+std::string cannot_start(const start_error& error);
+
+// Compiling a source: no compiler for its language (C, or C++ with `cpp`),
+// one that cannot start, one that failed without a word.
+std::string no_compiler(bool cpp);
+std::string compiler_not_started(const std::string& compiler, const start_error& error);
+extern const char* const compiler_failed;
+
 // The class: the cells of its table and the heading of its faults.
 extern const char* const student;              // "studente"
 extern const char* const missing;              // "—"
@@ -64,5 +77,47 @@ extern const char* const does_not_compile;     // "non compila"
 extern const char* const does_not_start;       // "non si avvia"
 std::string students_with(std::size_t count);  // "9 studenti", "1 studente"
 std::string class_summary(std::size_t passed, std::size_t programs);
+
+// Moodle (--esporta): the heading of a file written for `format`, a case
+// left out of it, an exercise that cannot be written, a format that does
+// not exist, and the name and HTML text of the CodeRunner question.
+std::string export_heading(const std::string& exercise_name, const std::string& format);
+std::string not_exported(const std::string& case_name, export_gap why);
+std::string game_not_exported(const std::string& exercise_name);
+std::string unknown_export_format(const std::string& format);
+std::string question_name(const std::string& exercise_name);
+struct question_note {
+    std::string text;                 // in UTF-8
+    std::vector<std::string> inputs;  // of the cases it is for, one line each; none when for every case
+};
+std::string question_text(const std::string& exercise_name, const std::string& summary,
+                          const std::vector<question_note>& notes);
+
+// The class's heading, its date and its progress: "Classe 3B",
+// "13 dicembre 2026", "37 di 275 programmi — Rossi Mario, boxkind".
+std::string class_heading(const std::string& name);
+std::string date(const calendar_date& day);
+std::string programs_checked(std::size_t done, std::size_t total, const std::string& who, const std::string& which);
+
+// The files not checked: the heading, and why one was not ("relazione.docx:
+// non è un sorgente C"), its student named before it by the printer.
+extern const char* const not_checked_heading;  // "File non provati"
+std::string notice(const class_notice& n);
+
+// Programs too alike to be chance: a pair's heading and what the two share.
+extern const char* const similar_heading;      // "programmi molto simili: da guardare"
+extern const char* const similar_section;      // the same, as the heading of the page's section
+extern const char* const similar_explanation;  // that it is a hint, not a proof
+extern const char* const unusual_lines;        // "righe insolite in comune"
+std::string pair_heading(const similar_pair& p);
+std::string same_comment(const std::string& text);
+std::string same_text(const std::string& text);
+std::string same_names(const std::vector<std::string>& names);
+std::string same_spacing(const std::vector<spacing_habit>& habits);
+std::string more_lines(std::size_t count);        // "… e altre 3 righe"
+std::string pair_summary(const similar_pair& p);  // "5 righe insolite, 1 commento uguale"
+
+// The cases that a fault was found in: "nel caso cubo", "in 3 casi: cubo, ...".
+std::string cases_with(const std::string& names, std::size_t count);
 
 }  // namespace check::verdicts

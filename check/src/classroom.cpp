@@ -1,125 +1,171 @@
-// Checking programs as processes: the class's folder read into programs,
-// each compiled when it is a C source and checked, several at once.
+// Checking programs as processes: a class's folder or archive read into
+// students and programs (check/core/class_layout.hpp), each program
+// compiled when it is a C or C++ source, or run by its interpreter when it
+// is a script, and checked, several at once, with a line
+// on the terminal telling how far it has gone; then the programs too alike
+// to be chance.
 #include "classroom.hpp"
 
+#include "class_files.hpp"
 #include "compile.hpp"
 #include "os.hpp"
+#include "os_terminal.hpp"
+#include "progress.hpp"
+#include "utf8_path.hpp"
 
+#include <check/core/class_facts.hpp>
 #include <check/core/class_printers.hpp>
+#include <check/core/verdicts.hpp>
 
 #include <algorithm>
-#include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 namespace check {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-bool is_executable(const fs::path& file)
+// The interpreter that runs a script, by what its name ends with: the one
+// --con names for any file with an extension that is no program, Python's
+// for a .py; empty for what is no script.
+std::vector<std::string> interpreter_of(const std::string& path, const std::string& interpreter)
 {
-    std::error_code ignored;
-    const fs::perms p = fs::status(file, ignored).permissions();
-    return (p & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
+    const std::string extension = lowercase(utf8_of(path_of(path).extension()));
+    if (extension.empty() || extension == ".exe" || extension == ".o" || source_language(path)) return {};
+    if (!interpreter.empty()) return {interpreter};
+    return extension == ".py" ? os::python_command() : std::vector<std::string>{};
 }
 
-// How a file of the class's folder is run, by what its name ends with: a C
-// source is compiled, a program runs, a script needs --con. The lower the
-// rank, the better, when a student left several.
-struct candidate {
-    int rank;
-    std::vector<std::string> command;
-};
-
-std::optional<candidate> runnable(const fs::path& file, const std::string& interpreter)
+// The text of a source, for the hints it makes surer.
+std::string text_of(const std::string& path)
 {
-    const std::string extension = lowercase(file.extension().string());
-    const std::string path = file.string();
-    if (is_c_source(path)) return candidate{0, {path}};
-    // A program: an .exe on Windows, an executable file with no extension on POSIX.
-    if (extension == os::executable_suffix && (!extension.empty() || is_executable(file))) return candidate{1, {path}};
-    if (!interpreter.empty() && !extension.empty() && extension != ".exe" && extension != ".o")
-        return candidate{2, {interpreter, path}};
-    return std::nullopt;
-}
-
-// The program in `folder` named `name` (its letters in any case), if any.
-std::optional<candidate> program_named(const fs::path& folder, const std::string& name, const std::string& interpreter)
-{
-    std::optional<candidate> best;
-    std::error_code ignored;
-    for (const fs::directory_entry& file : fs::directory_iterator(folder, ignored)) {
-        if (!file.is_regular_file(ignored) || lowercase(file.path().stem().string()) != lowercase(name)) continue;
-        const std::optional<candidate> c = runnable(file.path(), interpreter);
-        if (c && (!best || c->rank < best->rank)) best = c;
-    }
-    return best;
+    std::ifstream file(path_of(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 struct task {
     std::string student;
     std::string exercise;
-    std::optional<candidate> program;
+    std::optional<class_program> program;
+    std::string contents;  // an archive's file; a folder's C source, read to compare programs
 };
 
-// Reads the class's folder: a folder per student holding files named after
-// the exercises, or, for one exercise, a file per student.
-std::vector<task> read_class(const command_line& line, class_result& result)
+std::string file_name(const class_program& p) { return p.file.empty() ? p.path : p.file; }
+
+// Reads what the tasks need of the class: an archive's programs, whose
+// reading may find them damaged or too large (told, and left out), and a
+// folder's C sources, for comparing programs.
+void read_programs(class_files& from, std::vector<task>& tasks, std::vector<class_notice>& notices)
+{
+    for (task& t : tasks) {
+        if (!t.program || (!from.archive && t.program->kind != program_kind::c_source)) continue;
+        const zip_reading outcome = read_class_file(from, t.program->path, t.contents);
+        if (outcome == zip_reading::read) continue;
+        t.contents.clear();
+        if (!from.archive) continue;
+        const notice_kind kind = outcome == zip_reading::damaged     ? notice_kind::damaged
+                                 : outcome == zip_reading::too_large ? notice_kind::too_large
+                                                                     : notice_kind::beyond_limit;
+        notices.push_back({kind, t.student, file_name(*t.program)});
+        t.program.reset();
+    }
+}
+
+// A task for each student and exercise, a student's together.
+std::vector<task> tasks_of(const class_layout& layout)
 {
     std::vector<task> tasks;
-    std::error_code ignored;
-    if (!line.exercise.empty()) {
-        result.exercises = {line.exercise};
-        for (const fs::directory_entry& file : fs::directory_iterator(line.folder, ignored))
-            if (file.is_regular_file(ignored) && runnable(file.path(), line.interpreter))
-                result.students.push_back(file.path().stem().string());
-        std::sort(result.students.begin(), result.students.end());
-        result.students.erase(std::unique(result.students.begin(), result.students.end()), result.students.end());
-        for (const std::string& student : result.students)
-            tasks.push_back({student, line.exercise, program_named(line.folder, student, line.interpreter)});
-        return tasks;
-    }
-    for (const fs::directory_entry& folder : fs::directory_iterator(line.folder, ignored))
-        if (folder.is_directory(ignored)) result.students.push_back(folder.path().filename().string());
-    std::sort(result.students.begin(), result.students.end());
-    for (const quaderno::exercise& e : quaderno::all_exercises()) {
-        const std::string name(e.name);
-        bool anyone = false;
-        for (const std::string& student : result.students) {
-            auto program = program_named(fs::path(line.folder) / student, name, line.interpreter);
-            anyone = anyone || program.has_value();
-            tasks.push_back({student, name, std::move(program)});
+    for (const std::string& student : layout.students)
+        for (const std::string& exercise : layout.exercises) {
+            task t{student, exercise, std::nullopt, {}};
+            for (const class_program& p : layout.programs)
+                if (p.student == student && p.exercise == exercise) t.program = p;
+            tasks.push_back(std::move(t));
         }
-        if (anyone) result.exercises.push_back(name);
-    }
-    // Exercises that no student did are no column of the table.
-    std::erase_if(tasks, [&](const task& t) {
-        return std::find(result.exercises.begin(), result.exercises.end(), t.exercise) == result.exercises.end();
-    });
-    std::stable_sort(tasks.begin(), tasks.end(), [](const task& a, const task& b) { return a.student < b.student; });
     return tasks;
+}
+
+// A name of our own for an archive's file copied to the disk: the
+// exercise's, with the file's extension when it is only letters and digits
+// (a source's tells its language).
+std::string copy_name(const task& t)
+{
+    const std::string extension = utf8_of(path_of(t.program->file).extension());
+    const bool plain = extension.size() > 1 && extension.size() <= 10 &&
+                       std::all_of(extension.begin() + 1, extension.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                       });
+    return t.exercise + (plain ? extension : "");
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Checks one task's program: a folder's where it is, an archive's copied
+// under a name of our own into a folder of our own, removed afterwards.
+class_entry check_task(const command_line& line, const class_files& from, const task& t)
+{
+    class_entry entry;
+    entry.student = t.student;
+    entry.exercise = t.exercise;
+    if (!t.program) return entry;
+    std::optional<scratch_folder> copy;
+    std::string file;
+    if (from.archive) {
+        copy.emplace();
+        file = utf8_of(copy->path() / copy_name(t));
+        std::ofstream(path_of(file), std::ios::binary) << t.contents;
+    } else {
+        file = on_disk(from, t.program->path);
+    }
+    entry = check_entry(line, t.exercise, {file});
+    entry.student = t.student;
+    if (t.program->kind == program_kind::c_source) entry.source = t.contents;
+    if (from.archive) {
+        // Named as the archive names it, also in what the compiler said.
+        entry.program = entry.result.program = t.program->path;
+        replace_all(entry.messages, file, t.program->path);
+    }
+    return entry;
+}
+
+calendar_date today()
+{
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (local == nullptr) return {};
+    return {local->tm_year + 1900, static_cast<unsigned>(local->tm_mon + 1), static_cast<unsigned>(local->tm_mday)};
 }
 
 bool write_file(const std::string& path, const std::function<void(std::ostream&)>& write)
 {
-    std::ofstream file(path, std::ios::binary);
+    std::ofstream file(path_of(path), std::ios::binary);
     write(file);
     return static_cast<bool>(file);
 }
 
 }  // namespace
 
-starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit)
+starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit,
+                       const std::string& interpreter)
 {
-    return [command, memory_limit](bool console, std::string& error) {
+    return [command, memory_limit, interpreter](bool console, std::string& error) {
         os::session_options options;
         options.console = console;
         options.memory_limit = memory_limit;
-        return os::start(command, options, error);
+        start_error why;
+        std::unique_ptr<session> started = os::start(command, options, why);
+        if (!started && why.kind == start_failure::no_such_file && !interpreter.empty())
+            why = {start_failure::no_interpreter, interpreter};
+        if (!started) error = verdicts::cannot_start(why);
+        return started;
     };
 }
 
@@ -130,21 +176,31 @@ class_entry check_entry(const command_line& line, const std::string& exercise, s
     entry.program = command.back();
     entry.result.program = entry.program;
     scratch_folder scratch;
-    if (is_c_source(command[0])) {
+    options options = line.options;
+    options.tells_waiting = os::tells_waiting();
+    options.crash_name = os::crash_name;
+    const std::vector<std::string> interpreter = interpreter_of(command[0], line.interpreter);
+    std::error_code ignored;
+    if (source_language(command[0]) && !std::filesystem::exists(path_of(command[0]), ignored)) {
+        entry.state = entry_state::not_started;
+        entry.messages = verdicts::cannot_start({start_failure::no_such_file});
+        return entry;
+    }
+    if (source_language(command[0])) {
         const compiled built = compile(command[0], scratch.path(), line.compiler);
         if (!built.ok) {
             entry.state = built.no_compiler ? entry_state::not_started : entry_state::not_compiled;
             entry.messages = built.messages;
             return entry;
         }
+        options.source = text_of(command[0]);
         command[0] = built.program;
+    } else {
+        command.insert(command.begin(), interpreter.begin(), interpreter.end());
     }
-    options options = line.options;
-    options.tells_waiting = os::tells_waiting();
-    options.crash_name = os::crash_name;
     std::string error;
-    if (!check_program(*quaderno::find_exercise(exercise), native_starter(command, line.memory_limit), options,
-                       entry.result, error)) {
+    const starter start = native_starter(command, line.memory_limit, interpreter.empty() ? "" : interpreter.front());
+    if (!check_program(*quaderno::find_exercise(exercise), start, options, entry.result, error)) {
         entry.state = entry_state::not_started;
         entry.messages = error;
         return entry;
@@ -155,28 +211,45 @@ class_entry check_entry(const command_line& line, const std::string& exercise, s
 
 int check_class(const command_line& line, bool colour)
 {
-    std::error_code ignored;
-    if (!fs::is_directory(line.folder, ignored)) {
-        std::cerr << "quaderno-check: " << line.folder << " non è una cartella\n";
+    class_files from;
+    std::string error;
+    if (!read_class_files(line.folder, from, error)) {
+        std::cerr << "quaderno-check: " << error << "\n";
         return 2;
     }
+    const class_layout layout =
+        lay_out_class(from.files, {line.exercise, !line.interpreter.empty(), from.archive != nullptr});
     class_result result;
-    const std::vector<task> tasks = read_class(line, result);
-    if (std::none_of(tasks.begin(), tasks.end(), [](const task& t) { return t.program.has_value(); })) {
+    result.name = from.name;
+    result.date = today();
+    result.students = layout.students;
+    result.exercises = layout.exercises;
+    result.notices = from.notices;
+    result.notices.insert(result.notices.end(), layout.notices.begin(), layout.notices.end());
+    std::vector<task> tasks = tasks_of(layout);
+    read_programs(from, tasks, result.notices);
+    // The archive's own first, then each student's.
+    std::stable_sort(result.notices.begin(), result.notices.end(),
+                     [](const class_notice& a, const class_notice& b) { return a.student < b.student; });
+    const std::size_t programs =
+        static_cast<std::size_t>(std::count_if(tasks.begin(), tasks.end(), [](const task& t) { return t.program; }));
+    if (programs == 0) {
+        // What was left out, for an archive of nothing but documents or damaged files.
+        for (const class_notice& n : result.notices) std::cerr << notice_line(n) << "\n";
         std::cerr << "quaderno-check: nessun programma trovato in " << line.folder << "\n";
         return 2;
     }
+
     result.entries.resize(tasks.size());
-    os::in_parallel(tasks.size(), line.jobs == 0 ? os::processors() : line.jobs, [&](std::size_t i) {
-        const task& t = tasks[i];
-        if (t.program) {
-            result.entries[i] = check_entry(line, t.exercise, t.program->command);
-        } else {
-            result.entries[i].state = entry_state::missing;
-            result.entries[i].exercise = t.exercise;
-        }
-        result.entries[i].student = t.student;
-    });
+    {
+        progress_line progress(os::errors_are_terminal() ? &std::cerr : nullptr, programs, os::error_columns());
+        os::in_parallel(tasks.size(), line.jobs == 0 ? os::processors() : line.jobs, [&](std::size_t i) {
+            result.entries[i] = check_task(line, from, tasks[i]);
+            if (tasks[i].program) progress.checked(tasks[i].student, tasks[i].exercise);
+        });
+    }
+    result.similar = similar_programs(result);
+
     write_class_report(std::cout, result, colour, line.verbose);
     if (!line.html.empty() && !write_file(line.html, [&](std::ostream& out) { write_class_html(out, result); })) {
         std::cerr << "quaderno-check: impossibile scrivere " << line.html << "\n";

@@ -13,9 +13,10 @@ namespace {
 
 constexpr const char* usage =
     "uso: quaderno-check [--all] [--strict | --tollerante] [--exact] [--timeout SECONDI] [--junit FILE] "
-    "[--memoria MIB] [--verbose] [--cc COMPILATORE] ESERCIZIO PROGRAMMA [ARGOMENTI...]\n"
+    "[--memoria MIB] [--verbose] [--cc COMPILATORE] [--con INTERPRETE] ESERCIZIO PROGRAMMA [ARGOMENTI...]\n"
     "     quaderno-check [--classe CARTELLA] [-j N] [--con INTERPRETE] [--html FILE] [--csv FILE] [ESERCIZIO]\n"
-    "     quaderno-check --mostra CASO ESERCIZIO";
+    "     quaderno-check --mostra CASO ESERCIZIO\n"
+    "     quaderno-check --esporta vpl|coderunner [--all] ESERCIZIO [FILE]";
 
 std::string exercise_names()
 {
@@ -70,8 +71,8 @@ bool find(const std::string& name, std::string& exercise, std::string& error)
 // The options that take a value.
 bool takes_value(std::string_view option)
 {
-    for (std::string_view o :
-         {"--timeout", "--memoria", "--junit", "--html", "--csv", "--cc", "--con", "--classe", "--mostra", "-j"})
+    for (std::string_view o : {"--timeout", "--memoria", "--junit", "--html", "--csv", "--cc", "--con", "--classe",
+                               "--mostra", "--esporta", "-j"})
         if (option == o) return true;
     return false;
 }
@@ -98,6 +99,7 @@ bool set_value(command_line& line, std::string_view option, const std::string& v
     if (option == "--con") line.interpreter = value;
     if (option == "--classe") line.folder = value;
     if (option == "--mostra") line.case_name = value;
+    if (option == "--esporta") line.export_format = value;
     return true;
 }
 
@@ -117,6 +119,27 @@ bool set_flag(command_line& line, std::string_view option)
         line.action = command_line::action_kind::help;
     else
         return false;
+    return true;
+}
+
+// --esporta FORMAT EXERCISE [FILE]: an exercise that is not a game.
+bool parse_export(const std::vector<std::string>& rest, command_line& line, std::string& error)
+{
+    line.action = command_line::action_kind::export_cases;
+    if (line.export_format != "vpl" && line.export_format != "coderunner") {
+        error = verdicts::unknown_export_format(line.export_format);
+        return false;
+    }
+    if (rest.empty() || rest.size() > 2) {
+        error = usage;
+        return false;
+    }
+    if (!find(rest[0], line.exercise, error)) return false;
+    if (quaderno::find_exercise(line.exercise)->kind != quaderno::exercise_kind::dialogue) {
+        error = verdicts::game_not_exported(line.exercise);
+        return false;
+    }
+    if (rest.size() == 2) line.export_file = rest[1];
     return true;
 }
 
@@ -153,6 +176,7 @@ bool parse_command_line(const std::vector<std::string>& words, command_line& lin
         }
         return find(rest[0], line.exercise, error);
     }
+    if (!line.export_format.empty()) return parse_export(rest, line, error);
     if (!line.folder.empty()) {
         line.action = command_line::action_kind::classroom;
         if (rest.size() > 1) {

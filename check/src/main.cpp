@@ -5,6 +5,7 @@
 //   quaderno-check [OPTIONS] EXERCISE PROGRAM [ARGUMENTS...]
 //   quaderno-check [OPTIONS] --classe FOLDER [EXERCISE]
 //   quaderno-check --mostra CASE EXERCISE
+//   quaderno-check --esporta vpl|coderunner [--all] EXERCISE [FILE]
 //
 // Exit status: 0 when every case passes, 1 when one fails, 2 on a usage
 // error (said in one line on standard error).
@@ -13,11 +14,14 @@
 #include "os.hpp"
 
 #include <check/core/class_printers.hpp>
+#include <check/core/moodle.hpp>
 #include <check/core/printers.hpp>
+#include <check/core/verdicts.hpp>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -52,6 +56,27 @@ int check_one(const check::command_line& line)
     return entry.result.passed() ? 0 : 1;
 }
 
+// Writes the exercise's cases for Moodle, to the file or standard output,
+// and names on standard error each case left out.
+int export_cases(const check::command_line& line)
+{
+    const quaderno::exercise& exercise = *quaderno::find_exercise(line.exercise);
+    std::ostringstream text;
+    const std::vector<check::left_out_case> left_out =
+        line.export_format == "vpl" ? check::write_vpl_cases(text, exercise, line.options.all)
+                                    : check::write_coderunner_question(text, exercise, line.options.all);
+    for (const check::left_out_case& c : left_out)
+        std::cerr << "quaderno-check: " << check::verdicts::not_exported(c.name, c.why) << "\n";
+    if (line.export_file.empty()) {
+        std::cout << text.str();
+        return 0;
+    }
+    std::ofstream file(line.export_file, std::ios::binary);
+    file << text.str();
+    file.close();
+    return file ? 0 : usage_error("impossibile scrivere " + line.export_file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +95,7 @@ int main(int argc, char** argv)
         return found ? 0 : 2;
     }
     case check::command_line::action_kind::classroom: return check::check_class(line, wants_colour());
+    case check::command_line::action_kind::export_cases: return export_cases(line);
     case check::command_line::action_kind::one_program: return check_one(line);
     }
     return 2;

@@ -1,11 +1,16 @@
-// quaderno-check --classe: a class's folder checked at once, as a teacher
-// runs it: the table and the faults the class shares on the terminal, the
-// CSV and the HTML page, and the exit status. The page is kept in the build
-// folder (CLASS_PAGE) for the browser test, class_page.test.js.
+// quaderno-check --classe: a class's folder or zip archive checked at once,
+// as a teacher runs it: the table, the faults the class shares, the programs
+// too alike and the files not checked on the terminal, the CSV and the HTML
+// page, the line that tells how far it has gone, and the exit status. The
+// page in a browser is class_page.test.js.
 #include "checker_run.hpp"
+#include "zip_writer.hpp"
+
+#include <testing/pty.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +20,7 @@
 namespace {
 
 using namespace check_tests;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 const bool with_python = !std::string_view(PYTHON).empty();
@@ -59,8 +65,9 @@ std::string between(const std::string& text, const std::string& from, const std:
 
 // Four students: anna right in all she did; bruno missing a blank in
 // longside, with a wrong verdict in boxkind and no hiddenpick; carla missing
-// the same blank, with a boxkind that does not compile; dario with flatprice
-// in Python (left out where there is no python3, which makes it missing).
+// the same blank, with a boxkind that does not compile; dario with longside
+// in C++ and flatprice in Python (left out where there is no python3, which
+// makes it missing), which runs with python3 as no --con says otherwise.
 TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
 {
     const fs::path folder = fresh_folder("classe_di_cartelle");
@@ -73,18 +80,16 @@ TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
     write(folder / "carla/boxkind.c", syntax_error);
     write(folder / "carla/hiddenpick.c", right("hiddenpick"));
     write(folder / "carla/flatprice.c", right("flatprice"));
-    for (const char* exercise : {"longside", "boxkind", "hiddenpick"})
+    for (const char* exercise : {"boxkind", "hiddenpick"})
         write(folder / "dario" / (std::string(exercise) + ".c"), right(exercise));
+    fs::copy_file(fs::path(FIXTURE_SOURCES) / "longside_iostream.cpp", folder / "dario/Longside.cpp");
     // Notes that are no program.
     write(folder / "dario/appunti.txt", "longside: ricordarsi lo spazio\n");
     if (with_python) fs::copy_file(fs::path(FIXTURE_SOURCES) / "flatprice.py", folder / "dario/flatprice.py");
 
     const fs::path page = folder / "classe.html";
     const fs::path table = folder / "classe.csv";
-    std::vector<std::string> arguments = {"--html", page.string(), "--csv", table.string()};
-    if (with_python) arguments.insert(arguments.end(), {"--con", PYTHON});
-    arguments.insert(arguments.end(), {"--classe", folder.string()});
-    const checked run = run_checker(arguments);
+    const checked run = run_checker({"--html", page.string(), "--csv", table.string(), "--classe", folder.string()});
 
     const std::string dario_flatprice = with_python ? "✓" : "—";
     EXPECT_EQ(run.status, 1);
@@ -116,28 +121,35 @@ TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
         EXPECT_EQ(html.find(outside), std::string::npos) << outside;
     for (std::size_t link = html.find("href=\""); link != std::string::npos; link = html.find("href=\"", link + 1))
         EXPECT_EQ(html.compare(link, 7, "href=\"#"), 0) << html.substr(link, 40);
-    EXPECT_NE(html.find("<tr><th scope=\"row\"><a href=\"#studente-2\">bruno</a></th><td class=\"ko\">0/7</td>"
-                        "<td class=\"ko\">18/21</td><td>—"),
+    // Each cell links to that program's report.
+    EXPECT_NE(html.find("<tr><th scope=\"row\"><a href=\"#studente-2\">bruno</a></th><td class=\"ko\"><a "
+                        "href=\"#studente-2-longside\">0/7</a></td><td class=\"ko\"><a "
+                        "href=\"#studente-2-boxkind\">18/21</a></td><td>—"),
               std::string::npos)
         << html;
     EXPECT_NE(html.find("<li>2 studenti: manca uno spazio alla fine della riga 1 (longside)<br>"
                         "<a href=\"#studente-2\">bruno</a>, <a href=\"#studente-3\">carla</a></li>"),
               std::string::npos)
         << html;
-    // Each student's reports folded under their name: bruno's three, carla's
-    // compiler messages.
+    // The class and the date head the page.
+    const std::string heading = between(html, "<h1>", "</h1>");
+    EXPECT_TRUE(heading.starts_with("<h1>Classe classe_di_cartelle, ")) << heading;
+    EXPECT_NE(html.find("<title>" + heading.substr(4) + " — quaderno-check</title>"), std::string::npos) << html;
+    // Each student's reports folded under their name, each fault once with
+    // the cases it was found in: bruno's three, carla's compiler messages.
     const std::string bruno = between(html, "<details id=\"studente-2\">\n<summary>bruno</summary>", "</details>");
-    EXPECT_NE(bruno.find("esercizio longside"), std::string::npos) << html;
-    EXPECT_NE(bruno.find("⇒ manca uno spazio alla fine della riga 1"), std::string::npos) << bruno;
-    EXPECT_NE(bruno.find("esercizio flatprice"), std::string::npos) << bruno;
-    EXPECT_EQ(bruno.find("esercizio hiddenpick"), std::string::npos) << bruno;
+    EXPECT_NE(bruno.find("<section id=\"studente-2-longside\">\n<h3>bruno, longside: 0/7</h3>"), std::string::npos)
+        << html;
+    EXPECT_NE(bruno.find("<li><strong>manca uno spazio alla fine della riga 1</strong><br>in 7 casi: cateti_3_4, "),
+              std::string::npos)
+        << bruno;
+    EXPECT_EQ(bruno.find("<strong>manca uno spazio", bruno.find("<strong>manca uno spazio") + 1), std::string::npos)
+        << bruno;
+    EXPECT_NE(bruno.find("<section id=\"studente-2-flatprice\">"), std::string::npos) << bruno;
+    EXPECT_EQ(bruno.find("hiddenpick"), std::string::npos) << bruno;
     const std::string carla = between(html, "<details id=\"studente-3\">\n<summary>carla</summary>", "</details>");
     EXPECT_NE(carla.find("boxkind.c: il programma non compila:\n    "), std::string::npos) << html;
     EXPECT_NE(html.find("<details id=\"studente-4\">\n<summary>dario</summary>"), std::string::npos) << html;
-
-    // Kept for the browser test, whole once it is there.
-    fs::copy_file(page, CLASS_PAGE ".part", fs::copy_options::overwrite_existing);
-    fs::rename(CLASS_PAGE ".part", CLASS_PAGE);
 }
 
 // For one exercise, the folder's files are the students' programs; a file
@@ -175,6 +187,146 @@ TEST(classe, given_wrongly_is_a_usage_error_of_one_line)
         EXPECT_TRUE(run.report.starts_with("quaderno-check: ")) << run.report;
         EXPECT_EQ(run.report.find('\n'), run.report.size() - 1) << run.report;
     }
+}
+
+// The fixture class of fixtures/copies/stockorder, as Moodle names its
+// students: "Matteo", and "Niccolò" for nicola, who copied matteo's program.
+// Without federico's and gabriele's, which wait for a key at the end: two
+// such programs checked at once may each be taken as waiting for more input
+// once their input has ended (the session's, checked apart from this).
+struct handed_in {
+    std::string student;
+    std::string source;
+};
+
+std::vector<handed_in> stockorder_class()
+{
+    std::vector<handed_in> students;
+    for (const auto& file : fs::directory_iterator(fs::path(FIXTURE_SOURCES) / "copies/stockorder")) {
+        std::string name = file.path().stem().string();
+        if (name == "federico" || name == "gabriele") continue;
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        students.push_back({name == "Nicola" ? "Niccolò" : name, read(file.path())});
+    }
+    std::sort(students.begin(), students.end(), [](const auto& a, const auto& b) { return a.student < b.student; });
+    return students;
+}
+
+// Moodle's id of the i-th student, and the name of their submission.
+std::string submission(const std::string& student, std::size_t i)
+{
+    std::string name = student + "_";
+    name += std::to_string(1000 + i);
+    return name + "_assignsubmission_file";
+}
+
+// The same class handed in on Moodle, downloaded with folders on (names in
+// UTF-8), with folders off (names in CP437, as older tools write them), and
+// unzipped into a folder: the same table and the same pair, which is named.
+TEST(classe, from_moodle_zipped_or_unzipped_gives_the_same_table_and_pair)
+{
+    const fs::path folder = fresh_folder("classe_da_moodle");
+    const std::vector<handed_in> students = stockorder_class();
+    std::vector<zip_member> with_folders, without_folders;
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        // Each names their file as they like.
+        const std::string file = i % 2 == 0 ? "magazzino.c" : "stockorder.c";
+        const std::string& student = students[i].student;
+        with_folders.push_back({submission(student, i) + "/" + file, students[i].source});
+        const std::string in_cp437 = student == "Niccolò" ? "Niccol\x95" : student;
+        without_folders.push_back({submission(in_cp437, i) + "_" + file, students[i].source, false});
+        write(folder / "cartelle" / submission(student, i) / file, students[i].source);
+    }
+    std::ofstream(folder / "cartelle.zip", std::ios::binary) << zip_of(with_folders);
+    std::ofstream(folder / "senza_cartelle.zip", std::ios::binary) << zip_of(without_folders);
+
+    const fs::path table = folder / "classe.csv";
+    const checked unzipped =
+        run_checker({"--csv", table.string(), "--classe", (folder / "cartelle").string(), "stockorder"});
+    EXPECT_EQ(unzipped.status, 0) << unzipped.report;
+    EXPECT_NE(unzipped.report.find("\nNiccolò    ✓\n"), std::string::npos) << unzipped.report;
+    EXPECT_NE(unzipped.report.find("\n\nprogrammi molto simili: da guardare — Matteo e Niccolò (stockorder)\n"
+                                   "  righe insolite in comune:\n"
+                                   "    Matteo  16 │ evaso = 1;\n"
+                                   "    Niccolò 15 │ ok=1;\n"),
+              std::string::npos)
+        << unzipped.report;
+    EXPECT_NE(unzipped.report.find("  stesso commento: «controllo se la merce basta per l'ordine»\n\n"
+                                   "tutti i 19 programmi superano tutti i casi\n"),
+              std::string::npos)
+        << unzipped.report;
+    EXPECT_EQ(unzipped.report.find("File non provati"), std::string::npos) << unzipped.report;
+    for (const char* zip : {"cartelle.zip", "senza_cartelle.zip"}) {
+        const checked zipped = run_checker({"--classe", (folder / zip).string(), "stockorder"});
+        EXPECT_EQ(zipped.status, 0) << zip;
+        EXPECT_EQ(zipped.report, unzipped.report) << zip;
+    }
+
+    // The pairs follow the table in the CSV, after a blank row.
+    const std::string csv = read(table);
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFstudente;stockorder\r\nAlessia;tutti superati\r\n")) << csv;
+    EXPECT_TRUE(csv.ends_with("Valentina;tutti superati\r\n\r\n"
+                              "programmi molto simili: da guardare\r\n"
+                              "esercizio;studente;studente;in comune\r\n"
+                              "stockorder;Matteo;Niccolò;5 righe insolite, 1 commento uguale\r\n"))
+        << csv;
+}
+
+// An archive from outside: a damaged file, one that claims to be small and
+// expands without end, files that are no source, a name that leads out of
+// the archive. Each is told and left out; the rest is checked, and nothing
+// is written where the names lead.
+TEST(classe, from_a_zip_tells_what_it_leaves_out_and_checks_the_rest)
+{
+    const fs::path folder = fresh_folder("classe_da_fuori") / "consegne";
+    fs::create_directories(folder);
+    const std::string source = right("longside");
+    const fs::path zip = folder / "longside.zip";
+    std::ofstream(zip, std::ios::binary) << zip_of({
+        {"Anna Bianchi_1_assignsubmission_file/longside.c", source},
+        {"Bruno Verdi_2_assignsubmission_file/longside.c", source + std::string(3000, ' '), true, true},
+        {"Carla Neri_3_assignsubmission_file/longside.c", std::string(3'000'000, '\n'), true, false, 300},
+        {"Dario Rossi_4_assignsubmission_file/longside.exe", "MZ"},
+        {"Dario Rossi_4_assignsubmission_file/relazione.pdf", "%PDF-1.4"},
+        {"../../fuori/longside.c", source},
+    });
+    const checked run = run_checker({"--classe", zip.string(), "longside"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.report, "studente      longside\n"
+                          "Anna Bianchi  ✓\n"
+                          "Bruno Verdi   —\n"
+                          "Carla Neri    —\n"
+                          "Dario Rossi   —\n\n"
+                          "File non provati:\n"
+                          "  ../../fuori/longside.c: il nome porta fuori dall'archivio: saltato\n"
+                          "  Bruno Verdi: longside.c: nell'archivio è danneggiato: saltato\n"
+                          "  Carla Neri: longside.c: supera 1 MB, troppo per un sorgente: saltato\n"
+                          "  Dario Rossi: longside.exe: non è un sorgente C o C++\n"
+                          "  Dario Rossi: relazione.pdf: non è un sorgente C o C++\n\n"
+                          "l'unico programma supera tutti i casi\n");
+    EXPECT_FALSE(fs::exists(folder.parent_path().parent_path() / "fuori"));
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path().parent_path() / "fuori"));
+}
+
+// On a terminal, one line tells how far the check has gone, rewritten in
+// place and cleared at the end; on a pipe, nothing of it.
+TEST(classe, tells_how_far_it_has_gone_on_a_terminal_only)
+{
+    const fs::path folder = fresh_folder("classe_in_corso");
+    write(folder / "anna.c", right("longside"));
+    write(folder / "bruno.c", right("longside"));
+    const std::vector<std::string> arguments = {"-j", "1", "--classe", folder.string(), "longside"};
+    testing_support::pty_program checker(CHECKER, {.arguments = arguments, .output_on_pipe = true});
+    ASSERT_STARTED(checker);
+    ASSERT_TRUE(checker.wait_exit(std::chrono::seconds(120))) << checker.screen();
+    EXPECT_EQ(checker.exit_status(), 0) << checker.piped();
+    EXPECT_EQ(checker.screen(), "\r1 di 2 programmi — anna, longside\r2 di 2 programmi — bruno, longside\r" +
+                                    std::string(34, ' ') + "\r");
+    EXPECT_TRUE(checker.piped().starts_with("studente  longside\n")) << checker.piped();
+
+    const checked piped = run_checker(arguments);
+    EXPECT_EQ(piped.report,
+              "studente  longside\nanna      ✓\nbruno     ✓\n\nentrambi i programmi superano tutti i casi\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// The C compiler's budgets in headless Chromium (after cmake --workflow
+// The C and C++ compiler's budgets in headless Chromium (after cmake --workflow
 // --preset web): node web/bench/compiler-bench.js
 // In a fresh browser profile: the bytes the site sends for the compiler,
 // the time from the click that agrees to it to the compiler being ready, the
@@ -11,7 +11,10 @@
 // worker; last, the time to check a right stockorder
 // and a right hiddenpick (web/tests/fixtures) with their dialogues, from
 // the compiled program to the report, and the longest wait for a click's
-// answer meanwhile.
+// answer meanwhile; then C++: the bytes that C++ adds, the first compile of
+// a 20-line iostream program (what C++ adds fetched, no precompiled header
+// yet), the next (the header built first), the later ones with it, and the
+// first in a fresh page, which finds the header kept.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -66,6 +69,30 @@ int main(void)
 }
 `;
 
+// A 20-line C++ program, as a class that teaches iostream writes it.
+const cxxProgram = `#include <iostream>
+#include <iomanip>
+using namespace std;
+
+int main()
+{
+    int numero = 0;
+    int pari = 0;
+    int dispari = 0;
+    do {
+        cout << "Introduci un numero (0 per finire): ";
+        cin >> numero;
+        if (numero % 2 == 0) {
+            pari += numero;
+        } else {
+            dispari += numero;
+        }
+    } while (numero != 0);
+    cout << "La differenza è " << setw(6) << pari - dispari << endl;
+    return 0;
+}
+`;
+
 // The most of a memory figure of /proc/PID/status (VmHWM, the peak
 // resident memory, or VmRSS, the resident memory now) among Chromium's
 // renderer processes, in MB.
@@ -78,7 +105,7 @@ function renderer(figure) {
 // Watches the editor's status and the page's clicks from now on.
 const watchPage = (page, name) => page.evaluate((exercise) => {
   const status = [...document.querySelectorAll('.editor')]
-    .find((editor) => editor.querySelector('h3').textContent.startsWith(`${exercise}.c,`)).querySelector('.status');
+    .find((editor) => editor.querySelector('h3').textContent.startsWith(`${exercise}.`)).querySelector('.status');
   window.bench = { said: [], delays: [] };
   new MutationObserver(() => window.bench.said.push([status.textContent, performance.now()]))
     .observe(status, { childList: true, characterData: true, subtree: true });
@@ -92,9 +119,10 @@ function between(said, from, to) {
   return said.slice(start).find(([text]) => text.startsWith(to))[1] - said[start][1];
 }
 
-async function openEditor(page, name = 'evenodd', source = program) {
+async function openEditor(page, name = 'evenodd', source = program, language = 'c') {
   await page.getByRole('button', { name: `Scrivi in C la tua versione di ${name}` }).click();
-  await page.locator(`.editor:has(h3:text("${name}.c,")) .cm-content`).click();
+  await page.locator(`.editor:has(h3:text("${name}.")) select.language`).selectOption(language);
+  await page.locator(`.editor:has(h3:text("${name}.")) .cm-content`).click();
   await page.keyboard.press('Control+A');
   await page.keyboard.insertText(source);
   await watchPage(page, name);
@@ -163,6 +191,29 @@ try {
 
   const [stockorder, stockorderClick] = await check(fresh, 'stockorder');
   const [hiddenpick, hiddenpickClick] = await check(fresh, 'hiddenpick');
+
+  // C++, in the page that checked.
+  await fresh.locator('.editor .close').click();
+  await openEditor(fresh, 'evenodd', cxxProgram, 'c++');
+  const beforeCxx = site.sent.bytes;
+  const cxxCompiles = [];
+  for (let run = 0; run < 5; ++run) {
+    await fresh.evaluate(() => { window.bench.said = []; });
+    await compileButton(fresh).click();
+    await clickUntil(fresh, 'Compilato');
+    const { said } = await fresh.evaluate(() => window.bench);
+    // The first from the click, what C++ adds fetched meanwhile.
+    cxxCompiles.push(run === 0 ? said.find(([text]) => text.startsWith('Compilato'))[1] - said[0][1]
+      : between(said, 'Compilo', 'Compilato'));
+  }
+  const cxxSent = site.sent.bytes - beforeCxx;
+  const kept = await browser.newPage();
+  kept.setDefaultTimeout(120000);
+  await kept.goto(site.url);
+  await openEditor(kept, 'evenodd', cxxProgram, 'c++');
+  await compileButton(kept).click();
+  await clickUntil(kept, 'Compilato');
+  const keptSaid = await kept.evaluate(() => window.bench.said);
   const rows = [
     ['the compiler sent (brotli)', `${(sent / 1e6).toFixed(1)} MB`],
     ['from the click that agrees to the download to the compiler ready', `${between(download, 'Scarico', 'Compilo').toFixed(0)} ms`],
@@ -176,6 +227,11 @@ try {
     ['checking a right stockorder, every case', `${stockorder.toFixed(0)} ms`],
     ['checking a right hiddenpick, its games', `${hiddenpick.toFixed(0)} ms`],
     ['slowest answer to a click while checking', `${Math.max(stockorderClick, hiddenpickClick).toFixed(0)} ms`],
+    ['what C++ adds, sent (brotli)', `${(cxxSent / 1e6).toFixed(2)} MB`],
+    ['first C++ compile, what C++ adds fetched, no precompiled header', `${cxxCompiles[0].toFixed(0)} ms`],
+    ['second C++ compile, the precompiled header built first', `${cxxCompiles[1].toFixed(0)} ms`],
+    ['later C++ compiles with the precompiled header (median of 3)', `${cxxCompiles.slice(2).sort((a, b) => a - b)[1].toFixed(0)} ms`],
+    ['first C++ compile in a fresh page, the header kept', `${between(keptSaid, 'Compilo', 'Compilato').toFixed(0)} ms`],
   ];
   for (const [what, figure] of rows) console.log(`${what.padEnd(66)} ${figure}`);
 } finally {

@@ -39,6 +39,17 @@ export class TypedAhead {
     }
     return taken;
   }
+
+  // The next byte that is not a line end, for a key read from what was
+  // typed as lines (the line ends before it are dropped, as quaderno-check's
+  // getch drops them); -1 when there is none.
+  takeKey() {
+    while (!this.empty) {
+      const [byte] = this.take(1);
+      if (byte !== 10 && byte !== 13) return byte;
+    }
+    return -1;
+  }
 }
 
 // Where the last `count` line breaks of `text`, and what follows them, start:
@@ -61,6 +72,16 @@ export function closesWindow(key) {
   if (key.repeat || key.isComposing) return false;
   const modified = (key.ctrlKey || key.altKey || key.metaKey) && !key.getModifierState('AltGraph');
   return !modified && (key.key === 'Escape' || key.key === 'Enter' || [...key.key].length === 1);
+}
+
+// The bytes a key pressed gives a program that takes keys (getch), as a
+// Windows console gives them: a character as it is, Enter as a carriage
+// return, Escape and Backspace as their control characters; '' for a key
+// that is the browser's (Tab, with Ctrl, Alt or Meta, function keys).
+export function keyTyped(key) {
+  const modified = (key.ctrlKey || key.altKey || key.metaKey) && !key.getModifierState('AltGraph');
+  if (modified) return '';
+  return { Enter: '\r', Escape: '\x1b', Backspace: '\b' }[key.key] ?? ([...key.key].length === 1 ? key.key : '');
 }
 
 // What a paste onto the line does: the whole lines pasted, after what is on

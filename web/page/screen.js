@@ -48,6 +48,16 @@ export class ScreenText {
     this.#scroller.scrollTop = this.#scroller.scrollHeight;
   }
 
+  // Empties the screen, what is not yet shown too.
+  clear() {
+    this.cancel();
+    this.#pending = '';
+    for (const block of this.#blocks) block.text.parentNode.remove();
+    this.#blocks = [];
+    this.#lines = 0;
+    this.#tail.data = '';
+  }
+
   // Gives up the frame requested, if any.
   cancel() {
     cancelAnimationFrame(this.#frame);

@@ -4,8 +4,11 @@
 // ahead. Ctrl+D, or Ctrl+Z then Enter, ends the input, handing on what is
 // typed before it. Once the program is done, a key pressed after its last
 // text (Escape, Enter, the space bar or a character) or the close button
-// closes the window.
-import { TypedAhead, closesWindow, pasteOnLine } from './line-discipline.js';
+// closes the window. A program that takes keys (conio.h's getch) gets each
+// key as it is pressed, without echo and without Enter, and a clear sequence
+// that it writes (a form feed, as cmd's cls writes, or the terminal's)
+// clears the screen.
+import { TypedAhead, closesWindow, keyTyped, pasteOnLine } from './line-discipline.js';
 import { ScreenText } from './screen.js';
 
 export function element(tag, className, text = '') {
@@ -27,9 +30,14 @@ const lineAttributes = {
   autocomplete: 'off', autocapitalize: 'off', autocorrect: 'off', spellcheck: 'false', enterkeyhint: 'send',
 };
 
+// What clears a window's screen when a program writes it: a form feed, or
+// the terminal's sequence (cursor home, then clear the screen, and the
+// scrolled lines too).
+const clearScreen = /\f|\x1b\[H\x1b\[2J(?:\x1b\[3J)?/;
+
 // One window and the console of the program in it, as host.js asks, or for
 // a program that runs elsewhere (a worker), whose `sink` takes what is
-// handed on: input(text) and endInput(). Add-ons
+// handed on: input(text), key(text) and endInput(). Add-ons
 // (the announcer, the touch controls) are activated on it by use() and
 // disposed of when it closes; it tells them what the program writes by an
 // `output` event.
@@ -41,6 +49,7 @@ export class TextWindow extends EventTarget {
   #closed = false;
   #onClose = null;       // settles the program's wait to be closed
   #finishedAt = null;    // when the window was finished, on the events' clock
+  #takingKeys = false;   // the program takes each key as it is pressed
   #decoder = new TextDecoder();
   #screen;
 
@@ -120,7 +129,12 @@ export class TextWindow extends EventTarget {
 
   write(bytes) {
     if (this.#closed) return false;
-    const text = this.#decoder.decode(bytes, { stream: true });
+    let text = this.#decoder.decode(bytes, { stream: true });
+    const cleared = text.split(clearScreen);
+    if (cleared.length > 1) {
+      this.#screen.clear();
+      text = cleared.at(-1);
+    }
     this.#screen.append(text);
     this.dispatchEvent(new CustomEvent('output', { detail: text }));
     return true;
@@ -140,6 +154,12 @@ export class TextWindow extends EventTarget {
     this.finish();
     if (this.#closed) return undefined;
     return new Promise((settle) => { this.#onClose = settle; });
+  }
+
+  // The program takes keys, each as it is pressed, or lines again.
+  takeKeys(keys) {
+    this.#takingKeys = keys;
+    this.frame.classList.toggle('taking-keys', keys);
   }
 
   // The rest of the page's side.
@@ -211,7 +231,11 @@ export class TextWindow extends EventTarget {
     event.stopPropagation();
     if (event.isComposing) return;
     const ctrlOnly = event.ctrlKey && !event.altKey && !event.metaKey;
-    if (event.key === 'Enter') {
+    const key = this.#takingKeys && keyTyped(event);
+    if (key) {
+      event.preventDefault();
+      this.sink.key(key);
+    } else if (event.key === 'Enter') {
       event.preventDefault();
       const afterCtrlZ = !this.endMark.hidden;
       const typed = this.#takeLine();
@@ -247,8 +271,13 @@ export class TextWindow extends EventTarget {
   }
 
   // Keeps the line as wide as what is typed in it; an edit after Ctrl+Z
-  // takes the Ctrl+Z back.
+  // takes the Ctrl+Z back. A program that takes keys gets what a phone's
+  // keyboard typed without saying which key.
   #typed() {
+    if (this.#takingKeys && this.line.value !== '') {
+      this.sink.key(this.line.value);
+      this.line.value = '';
+    }
     this.endMark.hidden = true;
     this.line.style.width = `${this.line.value.length + 1}ch`;
   }

@@ -3,7 +3,7 @@
 // fetches only when a student first opens an editor.
 export { EditorView, basicSetup } from 'codemirror';
 export { keymap } from '@codemirror/view';
-export { EditorSelection, EditorState } from '@codemirror/state';
+export { Compartment, EditorSelection, EditorState } from '@codemirror/state';
 export { indentWithTab } from '@codemirror/commands';
 export { cpp } from '@codemirror/lang-cpp';
 export { HighlightStyle, syntaxHighlighting } from '@codemirror/language';

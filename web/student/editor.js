@@ -1,21 +1,36 @@
 // The editor of a student's own version of an exercise, beside the
-// exercise: CodeMirror (the site's codemirror.js, fetched with this module
-// on the first editor opened), the source kept in the browser per exercise,
-// a .c file opened or saved, clang's diagnostics under the code, and
-// "Compila ed esegui", which runs the program in a window like the
-// exercise's (student-program.js).
+// exercise, in C or C++: CodeMirror (the site's codemirror.js, fetched with
+// this module on the first editor opened), the source and its language kept
+// in the browser per exercise, a .c or .cpp file opened or saved, the
+// compiler's diagnostics under the code, and "Compila ed esegui", which runs
+// the program in a window like the exercise's (student-program.js).
 import {
-  EditorSelection, EditorState, EditorView, HighlightStyle, basicSetup, cpp, indentWithTab, keymap, syntaxHighlighting,
+  Compartment, EditorSelection, EditorState, EditorView, HighlightStyle, basicSetup, cpp, indentWithTab, keymap, syntaxHighlighting,
   tags,
 } from './codemirror.js';
+import { CompilerError } from './compiler.js';
 import { diagnostics } from './diagnostics.js';
 import { promiseIntegration } from './wasi-host.js';
 import { runInWindow, studentPath } from './student-program.js';
 import { showReport } from '../checker/report-view.js';
 import { TextWindow, button, element } from '../page/window.js';
 
-export const skeleton = '#include <stdio.h>\n\nint main(void)\n{\n    \n}\n';
+// What a new source starts from, in each language.
+export const skeletons = {
+  c: '#include <stdio.h>\n\nint main(void)\n{\n    \n}\n',
+  'c++': '#include <iostream>\nusing namespace std;\n\nint main()\n{\n    \n}\n',
+};
 const storageKey = (name) => `quaderno.source.${name}`;
+const languageKey = (name) => `quaderno.language.${name}`;
+const extensions = { c: 'c', 'c++': 'cpp' };
+
+// The language of a file by its name's extension, or null: .c (.C too) is C,
+// .cpp, .cc and .cxx in any case C++.
+export function languageOf(fileName) {
+  if (/\.c$/i.test(fileName)) return 'c';
+  if (/\.(cpp|cc|cxx)$/i.test(fileName)) return 'c++';
+  return null;
+}
 
 // CodeMirror's own words, in Italian.
 const phrases = {
@@ -48,6 +63,17 @@ function position(doc, line, column) {
   return from + Math.min(new TextDecoder().decode(bytes).length, text.length);
 }
 
+// What the page says when the compiler gave no answer (compiler.js).
+function compilerFailure(error) {
+  if (!(error instanceof CompilerError) || error.kind === 'start') {
+    return 'Il compilatore non si è potuto scaricare o avviare: controlla la connessione e riprova.';
+  }
+  if (error.kind === 'silent') {
+    return 'Il compilatore non ha risposto entro un minuto ed è stato fermato: riprova; la prossima volta riparte da capo.';
+  }
+  return `Il compilatore si è fermato per un errore suo, non del programma (${error.message}): riprova; se succede ancora, ricarica la pagina.`;
+}
+
 let count = 0;
 
 // The editor of the exercise `name`, opened by the button `opener`, using
@@ -63,6 +89,11 @@ export class Editor {
   #compileButton;
   #checkButton;
   #report;
+  #title;
+  #saveButton;
+  #languageSwitch;
+  #language;
+  #named = new Compartment();  // what the code is called, by its language
   #running = null;  // the window of the program running, if any
   #confirmed = false;  // whether the student has agreed to the download
   #confirmedAction = () => this.compileAndRun();  // what the agreement goes on with
@@ -77,8 +108,10 @@ export class Editor {
     this.frame = element('section', 'editor');
     this.frame.setAttribute('aria-labelledby', `${id}-title`);
     const bar = element('div', 'bar');
-    const title = element('h3', 'title', `${name}.c, la tua versione`);
+    this.#language = localStorage.getItem(languageKey(name)) === 'c++' ? 'c++' : 'c';
+    const title = element('h3', 'title');
     title.id = `${id}-title`;
+    this.#title = title;
     const close = button('×', 'close', () => this.close());
     close.setAttribute('aria-label', `Chiudi l'editor di ${name}`);
     // On a phone, where the editor takes the screen, the way back to the menu.
@@ -91,25 +124,27 @@ export class Editor {
 
     const file = element('input', 'file');
     file.type = 'file';
-    file.accept = '.c,text/x-c,text/x-csrc,text/plain';
+    file.accept = '.c,.cpp,.cc,.cxx,text/x-c,text/x-csrc,text/x-c++src,text/plain';
     file.hidden = true;
     file.addEventListener('change', () => this.#openFile(file));
     this.#compileButton = button('Compila ed esegui', 'compile', () => this.compileAndRun());
     this.#checkButton = button('Prova con i dialoghi', 'check', () => this.compileAndCheck());
     const tools = element('div', 'tools');
-    tools.append(this.#compileButton, this.#checkButton, button('Apri file .c', 'open-file', () => file.click()),
-      button('Salva file .c', 'save-file', () => this.#saveFile()), file);
+    this.#saveButton = button('', 'save-file', () => this.#saveFile());
+    this.#languageSwitch = this.#switch(`${id}-language`);
+    tools.append(this.#compileButton, this.#checkButton, button('Apri file .c o .cpp', 'open-file', () => file.click()),
+      this.#saveButton, this.#languageSwitch.label, file);
     const help = element('p', 'editor-help', 'Tab rientra la riga; Esc e poi Tab esce dall\'editor.');
 
     const code = element('div', 'code');
     this.#view = new EditorView({
       parent: code,
       state: EditorState.create({
-        doc: localStorage.getItem(storageKey(name)) ?? skeleton,
+        doc: localStorage.getItem(storageKey(name)) ?? skeletons[this.#language],
         extensions: [
           basicSetup, cpp(), colours, keymap.of([indentWithTab]), EditorState.phrases.of(phrases),
           // The code can be reached with Tab, and so can its scrolled parts.
-          EditorView.contentAttributes.of({ 'aria-label': `Codice C di ${name}`, tabindex: '0' }),
+          EditorView.contentAttributes.of({ tabindex: '0' }), this.#named.of([]),
           EditorView.updateListener.of((update) => {
             if (update.docChanged) localStorage.setItem(storageKey(name), update.state.doc.toString());
           }),
@@ -128,7 +163,44 @@ export class Editor {
     this.#report.setAttribute('aria-label', `Prova di ${name} con i dialoghi`);
     this.#report.hidden = true;
     this.frame.append(bar, tools, help, code, this.#status, this.#progress, this.#list, this.#report);
+    this.#setLanguage(this.#language);
     compiler.opened();
+  }
+
+  get language() {
+    return this.#language;
+  }
+
+  // The switch between C and C++: a labelled list of the two.
+  #switch(id) {
+    const label = element('label', 'language', 'Linguaggio ');
+    const select = element('select', 'language');
+    select.id = id;
+    for (const [value, text] of [['c', 'C'], ['c++', 'C++']]) {
+      const option = element('option', '', text);
+      option.value = value;
+      select.append(option);
+    }
+    select.addEventListener('change', () => this.#setLanguage(select.value));
+    label.append(select);
+    return { label, select };
+  }
+
+  // Writes in `language` from now on: the title, the file saved, what the
+  // code is called, and the source if it is still the other's skeleton.
+  #setLanguage(language) {
+    this.#language = language;
+    localStorage.setItem(languageKey(this.name), language);
+    const file = `${this.name}.${extensions[language]}`;
+    this.#title.textContent = `${file}, la tua versione`;
+    this.#saveButton.textContent = `Salva file .${extensions[language]}`;
+    this.#languageSwitch.select.value = language;
+    const named = EditorView.contentAttributes.of({ 'aria-label': `Codice ${language === 'c' ? 'C' : 'C++'} di ${this.name}` });
+    const other = skeletons[language === 'c' ? 'c++' : 'c'];
+    this.#view.dispatch({
+      effects: this.#named.reconfigure(named),
+      ...(this.source === other ? { changes: { from: 0, to: this.#view.state.doc.length, insert: skeletons[language] } } : {}),
+    });
   }
 
   get source() {
@@ -139,7 +211,8 @@ export class Editor {
   // where it was.
   focus() {
     const { doc } = this.#view.state;
-    if (doc.toString() === skeleton) this.#view.dispatch({ selection: { anchor: skeleton.indexOf('\n}') } });
+    const started = skeletons[this.#language];
+    if (doc.toString() === started) this.#view.dispatch({ selection: { anchor: started.indexOf('\n}') } });
     this.#view.focus();
   }
 
@@ -179,14 +252,20 @@ export class Editor {
     this.#progress.hidden = false;
     this.#progress.removeAttribute('value');
     this.#say(size.kept ? 'Preparo il compilatore…' : 'Scarico il compilatore…');
-    await this.#compiler.load((done, total) => {
+    const progress = (done, total) => {
       this.#progress.max = total;
       this.#progress.value = done;
       this.#progress.setAttribute('aria-valuetext', `${megabytes(done)} di ${megabytes(total)}`);
       // Said a megabyte at a time, so that a screen reader keeps up.
       const said = `Scaricati ${megabytes(Math.floor(done / 1e6) * 1e6)} di ${megabytes(total)}.`;
       if (this.#status.textContent !== said) this.#say(said);
-    });
+    };
+    await this.#compiler.load(progress);
+    if (this.#language === 'c++') {
+      this.#progress.removeAttribute('value');
+      this.#say(`Preparo il compilatore C++ (la prima volta scarica circa ${megabytes(size.cxx.br)} in più)…`);
+      await this.#compiler.loadCxx(progress);
+    }
     this.#progress.hidden = true;
     return true;
   }
@@ -200,12 +279,13 @@ export class Editor {
     try {
       if (!await this.#compilerReady()) return;
       this.#say('Compilo…');
-      const { wasm, output } = await this.#compiler.compile(this.name, this.source, !promiseIntegration());
-      const found = this.#show(diagnostics(output));
+      const { source } = this;
+      const { wasm, output } = await this.#compiler.compile(this.name, source, this.#language, !promiseIntegration());
+      const found = this.#show(diagnostics(output, source), output, wasm !== null);
       if (wasm) await then(wasm, found.length);
-    } catch {
+    } catch (error) {
       this.#progress.hidden = true;
-      this.#say('Il compilatore non si è potuto scaricare o avviare: controlla la connessione e riprova.');
+      this.#say(compilerFailure(error));
     } finally {
       this.#compileButton.disabled = false;
       this.#checkButton.disabled = false;
@@ -249,28 +329,46 @@ export class Editor {
     return runInWindow(wasm, this.name, pane);
   }
 
-  // Lists the diagnostics, each a button that moves the cursor to its place,
-  // and says how many there are; returns them.
-  #show(found) {
-    this.#list.replaceChildren(...found.map((diagnostic) => {
-      const kind = diagnostic.severity === 'error' ? 'errore' : 'avviso';
-      const item = element('li', diagnostic.severity);
-      const place = button(`Riga ${diagnostic.line}, colonna ${diagnostic.column}: ${kind}`, 'place', () => {
-        const at = position(this.#view.state.doc, diagnostic.line, diagnostic.column);
-        this.#view.dispatch({ selection: EditorSelection.cursor(at), scrollIntoView: true });
-        this.#view.focus();
-      });
-      const text = element('pre', 'clang', diagnostic.text);
-      item.append(place, text);
-      if (diagnostic.italian) item.append(element('p', 'italian', diagnostic.italian));
-      return item;
-    }));
+  // Lists the diagnostics, each with a button that moves the cursor to its
+  // place when it has one, and says how many there are; returns them. A
+  // compile that failed without a diagnostic shows the compiler's `output`
+  // as it is.
+  #show(found, output, compiled) {
+    if (!compiled && !found.some(({ severity }) => severity === 'error')) {
+      found.push({ line: null, column: null, severity: 'error', text: output.trim() || '(nessun messaggio)', italian: '' });
+    }
+    this.#list.replaceChildren(...found.map((diagnostic) => this.#item(diagnostic)));
     const errors = found.filter(({ severity }) => severity === 'error');
     if (errors.length > 0) {
       const [first] = errors;
-      this.#say(`Non compila: ${errors.length === 1 ? 'un errore' : `${errors.length} errori`}, il primo alla riga ${first.line}. ${first.italian}`.trim());
+      const count = errors.length === 1 ? 'un errore' : `${errors.length} errori`;
+      if (first.line === null && !first.italian) {
+        this.#say('Non compila: il compilatore si è fermato senza dire dove; sotto c\'è quello che ha scritto.');
+      } else if (first.line === null || /^[a-zà-ù]/.test(first.italian)) {
+        this.#say(`Non compila: ${first.italian}${first.line === null ? '' : ` (riga ${first.line})`}.`);
+      } else {
+        this.#say(`Non compila: ${count}, il primo alla riga ${first.line}. ${first.italian}`.trim());
+      }
     }
     return found;
+  }
+
+  // One diagnostic in the list.
+  #item(diagnostic) {
+    const kind = diagnostic.severity === 'error' ? 'errore' : 'avviso';
+    const item = element('li', diagnostic.severity);
+    if (diagnostic.line === null) {
+      item.append(element('p', 'place', `Collegamento del programma: ${kind}`));
+    } else {
+      item.append(button(`Riga ${diagnostic.line}, colonna ${diagnostic.column}: ${kind}`, 'place', () => {
+        const at = position(this.#view.state.doc, diagnostic.line, diagnostic.column);
+        this.#view.dispatch({ selection: EditorSelection.cursor(at), scrollIntoView: true });
+        this.#view.focus();
+      }));
+    }
+    item.append(element('pre', 'clang', diagnostic.text));
+    if (diagnostic.italian) item.append(element('p', 'italian', diagnostic.italian));
+    return item;
   }
 
   #openFile(input) {
@@ -279,15 +377,16 @@ export class Editor {
     if (!file) return;
     file.text().then((text) => {
       this.#view.dispatch({ changes: { from: 0, to: this.#view.state.doc.length, insert: text.replace(/\r\n?/g, '\n') } });
-      this.#say(`Aperto ${file.name}.`);
+      this.#setLanguage(languageOf(file.name) ?? this.#language);
+      this.#say(`Aperto ${file.name}, in ${this.#language === 'c' ? 'C' : 'C++'}.`);
       this.#view.focus();
     });
   }
 
   #saveFile() {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([this.source], { type: 'text/x-c' }));
-    link.download = `${this.name}.c`;
+    link.href = URL.createObjectURL(new Blob([this.source], { type: this.#language === 'c' ? 'text/x-c' : 'text/x-c++src' }));
+    link.download = `${this.name}.${extensions[this.#language]}`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href));
   }

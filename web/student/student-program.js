@@ -17,6 +17,7 @@ export function runInWindow(wasm, program, pane) {
   pane.setTitle(pane.path);
   pane.sink = {
     input: (text) => worker.postMessage({ input: text }),
+    key: (text) => worker.postMessage({ key: text }),
     endInput: () => worker.postMessage({ endInput: true }),
   };
   let ended;
@@ -33,6 +34,7 @@ export function runInWindow(wasm, program, pane) {
   pane.use(() => () => end());
   worker.onmessage = ({ data }) => {
     if (data.output) pane.write(data.output);
+    if (data.keys !== undefined) pane.takeKeys(data.keys);
     if (data.exit !== undefined) {
       const status = data.exit === 0 ? '' : ` Il programma è finito con il codice ${data.exit}.`;
       end(`Esercizio finito.${status} Premi un tasto per chiudere la finestra.`);

@@ -1,12 +1,16 @@
 // The system a student's program, compiled in the page for wasm32-wasi, runs
-// on: the WASI calls that the C library makes, answered from the program's
-// worker (program-worker.js). Standard input and output are a terminal:
-// `io.read(size)` gives the next bytes typed (a Uint8Array, empty at the end
-// of input) or a promise of them, `io.write(bytes)` shows what the program
-// writes. There are no files, no environment, and the program's name is its
-// only argument. `io.write(bytes, fd)` is told which stream, 1 or 2.
+// on: the WASI calls that the C library makes, and the page's own two for
+// conio.h's keys (web/student/student-console.c), answered from the
+// program's worker (program-worker.js). Standard input and output are a
+// terminal: `io.read(size)` gives the next bytes typed (a Uint8Array, empty
+// at the end of input) or a promise of them, `io.write(bytes)` shows what the
+// program writes, `io.key()` gives the next key (a byte, -1 at the end of
+// input) or a promise of it, and `io.keyWaiting()` a promise of whether one
+// waits. There are no files, no environment, and the program's name is its
+// only argument. `io.write(bytes, fd)` is told which stream, 1 or 2. A sleep
+// (nanosleep, Sleep) waits on a timer.
 //
-// A read that has to wait suspends the program: through JavaScript promise
+// A call that has to wait suspends the program: through JavaScript promise
 // integration (WebAssembly.Suspending) where the browser has it, and
 // otherwise through binaryen's asyncify pass, which the compiler ran on the
 // program (compiler-worker.js) as the build does on the reference programs.
@@ -28,9 +32,11 @@ export class Exit {
 export const promiseIntegration = () => typeof WebAssembly.Suspending === 'function';
 
 // The WASI imports of a program run with the arguments `args` (its name
-// first), whose memory `memory()` gives; `read` is the import that may
-// wait, made by the caller for its way of suspending.
-export function wasiImports(args, memory, io, read) {
+// first), whose memory `memory()` gives. `wait(ask, answer)` makes an import
+// that may wait, for the caller's way of suspending: `ask(...arguments)`
+// gives a value or a promise of one, and `answer(value, ...arguments)` the
+// call's result once it is there.
+export function wasiImports(args, memory, io, wait) {
   const view = () => new DataView(memory().buffer);
   const bytes = (address, size) => new Uint8Array(memory().buffer, address, size);
   const argument = new TextEncoder().encode(args.map((arg) => `${arg}\0`).join(''));
@@ -75,7 +81,13 @@ export function wasiImports(args, memory, io, read) {
       view().setUint32(written, total, true);
       return success;
     },
-    fd_read: read(iovecs, view, bytes),
+    fd_read: wait((fd, vectors, count) => {
+      if (fd !== 0) return badDescriptor;
+      if (count === 0) return invalid;
+      return io.read(iovecs(vectors, count)[0].size);
+    }, (got, fd, vectors, count, done) => (typeof got === 'number' ? got : deliver(got, iovecs(vectors, count), view, bytes, done))),
+    poll_oneoff: wait((subscriptions, events, count) => timeout(view(), subscriptions, count),
+      (got, subscriptions, events, count, done) => (typeof got === 'number' ? got : timedOut(view(), got, events, done))),
     fd_fdstat_get: (fd, stat) => {
       if (fd > 2) return badDescriptor;
       bytes(stat, 24).fill(0);
@@ -99,23 +111,61 @@ export function wasiImports(args, memory, io, read) {
 
 // fd_read's work once the bytes are there: copies them into the first
 // buffer (a terminal gives one line a read) and writes their count.
-const deliver = (iovecs, view, bytes) => (got, fd, vectors, count, done) => {
-  const [first] = iovecs(vectors, count);
+function deliver(got, [first], view, bytes, done) {
   const part = got.subarray(0, first?.size ?? 0);
   bytes(first.address, part.length).set(part);
   view().setUint32(done, part.length, true);
   return success;
-};
+}
 
-// Every import the module asks for: those above, and for any other call
-// "not supported".
-export function complete(module, given) {
-  const wasi = {};
-  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
-    if (from !== 'wasi_snapshot_preview1' || kind !== 'function') continue;
-    wasi[name] = given[name] ?? (() => notSupported);
+const subscriptionSize = 48;
+const clockEvent = 0;
+const absoluteTime = 1;
+
+// A sleep, which the C library asks for as poll_oneoff on clocks alone: a
+// promise settled with the userdata of the subscription whose time comes
+// first, once it has come; "not supported" for a wait on anything else.
+function timeout(view, subscriptions, count) {
+  let soonest = null;
+  for (let at = subscriptions; at < subscriptions + count * subscriptionSize; at += subscriptionSize) {
+    if (view.getUint8(at + 8) !== clockEvent) return notSupported;
+    const clock = view.getUint32(at + 16, true);
+    const time = Number(view.getBigUint64(at + 24, true)) / 1e6;
+    const now = clock === 0 ? Date.now() : performance.timeOrigin + performance.now();
+    const delay = view.getUint16(at + 40, true) & absoluteTime ? time - now : time;
+    if (!soonest || delay < soonest.delay) soonest = { delay, userdata: view.getBigUint64(at, true) };
   }
-  return { wasi_snapshot_preview1: wasi };
+  if (!soonest) return invalid;
+  return new Promise((settle) => { setTimeout(() => settle(soonest), Math.max(0, soonest.delay)); });
+}
+
+// poll_oneoff's work once the time has come: the one event, its clock's.
+function timedOut(view, { userdata }, events, done) {
+  for (let at = events; at < events + 32; ++at) view.setUint8(at, 0);
+  view.setBigUint64(events, userdata, true);
+  view.setUint8(events + 10, clockEvent);
+  view.setUint32(done, 1, true);
+  return success;
+}
+
+// The page's own imports, those of conio.h's keys: they wait as `wait`
+// makes them.
+export function consoleImports(io, wait) {
+  const asIs = (got) => got;
+  return { key: wait(() => io.key(), asIs), key_waiting: wait(() => io.keyWaiting(), asIs) };
+}
+
+// Every import the module asks for: the WASI calls `given`, and for any
+// other "not supported"; the page's own, `page` (consoleImports), and -1
+// for any other.
+export function complete(module, given, page = {}) {
+  const imports = { wasi_snapshot_preview1: {}, quaderno: {} };
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+    if (!(from in imports) || kind !== 'function') continue;
+    const own = from === 'quaderno' ? page : given;
+    imports[from][name] = own[name] ?? (() => (from === 'quaderno' ? -1 : notSupported));
+  }
+  return imports;
 }
 
 const exitCode = (error) => {
@@ -123,18 +173,15 @@ const exitCode = (error) => {
   throw error;
 };
 
+// The imports of the program, for a runner's way of waiting.
+const programImports = (module, name, memory, io, wait) => complete(module, wasiImports([name], memory, io, wait),
+  consoleImports(io, wait));
+
 // Runs the program with promise integration; resolves to its exit status.
 async function runSuspending(module, name, io) {
   let memory;
-  const read = (iovecs, view, bytes) => {
-    const answer = deliver(iovecs, view, bytes);
-    return new WebAssembly.Suspending(async (fd, vectors, count, done) => {
-      if (fd !== 0) return badDescriptor;
-      if (count === 0) return invalid;
-      return answer(await io.read(iovecs(vectors, count)[0].size), fd, vectors, count, done);
-    });
-  };
-  const instance = await WebAssembly.instantiate(module, complete(module, wasiImports([name], () => memory, io, read)));
+  const wait = (ask, answer) => new WebAssembly.Suspending(async (...args) => answer(await ask(...args), ...args));
+  const instance = await WebAssembly.instantiate(module, programImports(module, name, () => memory, io, wait));
   memory = instance.exports.memory;
   try {
     await WebAssembly.promising(instance.exports._start)();
@@ -155,23 +202,18 @@ async function runAsyncified(module, name, io) {
   let waited;
   let settled;
   let saveArea;
-  const read = (iovecs, view, bytes) => {
-    const answer = deliver(iovecs, view, bytes);
-    return (fd, vectors, count, done) => {
-      if (exports.asyncify_get_state() === rewinding) {
-        exports.asyncify_stop_rewind();
-        return answer(settled, fd, vectors, count, done);
-      }
-      if (fd !== 0) return badDescriptor;
-      if (count === 0) return invalid;
-      const asked = io.read(iovecs(vectors, count)[0].size);
-      if (!(asked instanceof Promise)) return answer(asked, fd, vectors, count, done);
-      waited = asked;
-      exports.asyncify_start_unwind(saveArea);
-      return success;
-    };
+  const wait = (ask, answer) => (...args) => {
+    if (exports.asyncify_get_state() === rewinding) {
+      exports.asyncify_stop_rewind();
+      return answer(settled, ...args);
+    }
+    const asked = ask(...args);
+    if (!(asked instanceof Promise)) return answer(asked, ...args);
+    waited = asked;
+    exports.asyncify_start_unwind(saveArea);
+    return success;
   };
-  const instance = await WebAssembly.instantiate(module, complete(module, wasiImports([name], () => exports.memory, io, read)));
+  const instance = await WebAssembly.instantiate(module, programImports(module, name, () => exports.memory, io, wait));
   exports = instance.exports;
   // The save area is a page of its own, past the memory the program had at
   // its start; the C library's allocator takes the pages after it.

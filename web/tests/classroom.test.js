@@ -130,7 +130,7 @@ test('the line typed on shows a focus box, and the window with the keyboard stan
 // The boxes of the menu and of the window with the keyboard, in CSS pixels.
 async function boxes() {
   const active = page.locator('section.window:focus-within');
-  return { menu: await page.locator('nav').boundingBox(), active: await active.boundingBox() };
+  return { menu: await page.getByRole('navigation', { name: 'Esercizi' }).boundingBox(), active: await active.boundingBox() };
 }
 const inView = (box, { width, height }) =>
   box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;

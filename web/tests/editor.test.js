@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 import {
   artefactsDir, axe, enter, finished, launch, launchProfile, missingTools, openPage, serve, shown, siteDir,
 } from './browser.js';
+import * as editing from './editing.js';
 
 const fixtures = fileURLToPath(new URL('fixtures/', import.meta.url));
 const missing = await missingTools({ axe: true });
@@ -56,43 +57,10 @@ afterEach(async () => {
   assert.deepEqual(errors, [], 'the page logged errors');
 });
 
-const editorOf = (name) => page.locator('section.editor', { has: page.locator('h3', { hasText: `${name}.c,` }) });
-const windowOf = (name) => page.locator(`section.window[aria-label="la tua versione di ${name}"]`);
-
-async function openEditor(name) {
-  await page.getByRole('button', { name: `Scrivi in C la tua versione di ${name}` }).click();
-  const editor = editorOf(name);
-  await editor.locator('.cm-content').waitFor();
-  return editor;
-}
-
-// Puts `source` in the editor in place of what it holds, as typed.
-async function write(editor, source) {
-  await editor.locator('.cm-content').click();
-  await page.keyboard.press('Control+A');
-  await page.keyboard.press('Delete');
-  await page.keyboard.insertText(source);
-}
-
-// Clicks `action` in the editor and waits for its last word, `done` (a
-// pattern of the status's start), agreeing to the compiler's download if
-// asked; returns the milliseconds from the click.
-async function act(editor, action, done) {
-  const started = Date.now();
-  await editor.getByRole('button', { name: action }).click();
-  const status = editor.locator('.status');
-  const handle = await status.elementHandle();
-  const said = (pattern) => page.waitForFunction(([element, words]) => new RegExp(words).test(element.textContent),
-    [handle, pattern.source], { timeout: 120000 });
-  await said(new RegExp(`^(${done.source}|Per compilare)`));
-  if ((await status.textContent()).startsWith('Per compilare')) {
-    await editor.getByRole('button', { name: 'Scarica il compilatore' }).click();
-    await said(new RegExp(`^(${done.source})`));
-  }
-  return Date.now() - started;
-}
-
-const compile = (editor) => act(editor, 'Compila ed esegui', /Compilato|Non compila/);
+const editorOf = (name) => editing.editorOf(page, name);
+const windowOf = (name) => editing.windowOf(page, name);
+const openEditor = (name) => editing.openEditor(page, name);
+const { act, check, compile, write } = editing;
 
 const axeViolations = async () => (await axe(page)).violations;
 
@@ -336,7 +304,6 @@ test('a new build of the site keeps the compiler fetched by the old one, unless 
 
 // Checks the program in the editor with the exercise's dialogues; returns
 // the milliseconds from the click to the report.
-const check = (editor) => act(editor, 'Prova con i dialoghi', /Prova finita|Non compila/);
 
 const stockorderWith = (from, to) => readFileSync(join(fixtures, 'stockorder.c'), 'utf8').replace(from, to);
 

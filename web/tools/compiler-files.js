@@ -5,13 +5,18 @@
 // The compiler's modules as they are; its resources trimmed to what a C
 // program needs (the wasi-libc headers, the clang headers that the C
 // headers include, the C library, its start files and the compiler's
-// built-in functions), 2 MB of 30; beside each file its brotli and gzip
-// copies for a host that serves them; and compiler.json, which names the
-// files with their sizes in each form and the package's version.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+// built-in functions), 2 MB of 30; what C++ adds (libc++'s headers but
+// those of C++03, libc++ and libc++abi), apart, fetched on the first C++
+// compile; beside each file its brotli and gzip copies for a host that
+// serves them; and compiler.json, which names the files with their sizes in
+// each form (`files` for C, `cxxFiles` for what C++ adds) and the package's
+// version. A file whose copies are there from a run before, for the same
+// bytes, keeps them: brotli at its best takes minutes.
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { entries } from '../student/ustar.js';
 
 const [folder] = process.argv.slice(2);
 if (!folder) {
@@ -29,27 +34,13 @@ const compilerHeaders = new Set(['float.h', 'inttypes.h', 'iso646.h', 'limits.h'
 const kept = [
   (name) => /^include\/__std(def|arg)_[\w]+\.h$/.test(name) || compilerHeaders.has(name.slice('include/'.length)),
   (name) => name.startsWith('include/wasm32-wasip1/') && !name.startsWith('include/wasm32-wasip1/c++/'),
-  (name) => /^lib\/wasm32-wasip1\/(crt1(-command)?\.o|libc\.a|libm\.a)$/.test(name),
+  (name) => /^lib\/wasm32-wasip1\/(crt1(-command)?\.o|libc\.a|libm\.a|libwasi-emulated-process-clocks\.a)$/.test(name),
   (name) => name === 'lib/wasm32-unknown-wasip1/libclang_rt.builtins.a',
 ];
-const keeps = (name) => kept.some((rule) => rule(name));
-
-// The entries of a ustar archive: name, type ('0' file, '5' folder), data.
-function* entries(tar) {
-  const text = (from, size) => {
-    const field = tar.subarray(from, from + size);
-    const end = field.indexOf(0);
-    return new TextDecoder().decode(end < 0 ? field : field.subarray(0, end));
-  };
-  for (let at = 0; at + 512 <= tar.length && tar[at] !== 0;) {
-    const prefix = text(at + 345, 155);
-    const name = (prefix ? `${prefix}/` : '') + text(at, 100);
-    const size = parseInt(text(at + 124, 12).trim() || '0', 8);
-    const type = String.fromCharCode(tar[at + 156] || 48);
-    yield { name: name.replace(/\/$/, ''), type, data: tar.subarray(at + 512, at + 512 + size) };
-    at += 512 + Math.ceil(size / 512) * 512;
-  }
-}
+const keptForCxx = [
+  (name) => name.startsWith('include/c++/v1/') && !/^include\/c\+\+\/v1\/(__cxx03\/|module\.modulemap$|libcxx\.imp$)/.test(name),
+  (name) => /^lib\/wasm32-wasip1\/libc\+\+(abi)?\.a$/.test(name),
+];
 
 // A ustar archive of `files` (with their folders) that the package's
 // unpacker reads: names in the name field alone, so at most 100 bytes.
@@ -88,10 +79,12 @@ function archive(files) {
   return Buffer.concat(blocks);
 }
 
-function trimmedResources() {
-  const files = [...entries(readFileSync(join(gen, 'llvm-resources.tar')))]
-    .filter(({ name, type }) => type === '0' && keeps(name));
-  for (const rule of kept) {
+const resources = [...entries(readFileSync(join(gen, 'llvm-resources.tar')))].filter(({ type }) => type === '0');
+
+// An archive of the resources that `rules` keep, each rule keeping one at least.
+function trimmedResources(rules) {
+  const files = resources.filter(({ name }) => rules.some((rule) => rule(name)));
+  for (const rule of rules) {
     if (!files.some(({ name }) => rule(name))) throw new Error(`@yowasp/clang ${version}: no file kept by ${rule}`);
   }
   return archive(files);
@@ -101,20 +94,23 @@ function trimmedResources() {
 // returns its sizes.
 function write(name, data) {
   const path = join(folder, name);
-  writeFileSync(path, data);
-  const br = brotliCompressSync(data, {
-    params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_LGWIN]: 24,
-      [constants.BROTLI_PARAM_SIZE_HINT]: data.length },
-  });
-  const gzip = gzipSync(data, { level: 9 });
-  writeFileSync(`${path}.br`, br);
-  writeFileSync(`${path}.gz`, gzip);
-  return { name, plain: data.length, br: br.length, gzip: gzip.length };
+  const copies = [`${path}.br`, `${path}.gz`];
+  if (!(existsSync(path) && copies.every(existsSync) && readFileSync(path).equals(data))) {
+    writeFileSync(path, data);
+    writeFileSync(copies[0], brotliCompressSync(data, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_LGWIN]: 24,
+        [constants.BROTLI_PARAM_SIZE_HINT]: data.length },
+    }));
+    writeFileSync(copies[1], gzipSync(data, { level: 9 }));
+  }
+  const [br, gzip] = copies.map((copy) => readFileSync(copy).length);
+  return { name, plain: data.length, br, gzip };
 }
 
 mkdirSync(folder, { recursive: true });
-const files = [write('llvm-resources.tar', trimmedResources())];
+const files = [write('llvm-resources.tar', trimmedResources(kept))];
 for (const module of ['llvm.core.wasm', 'llvm.core2.wasm', 'llvm.core3.wasm', 'llvm.core4.wasm']) {
   files.push(write(module, readFileSync(join(gen, module))));
 }
-writeFileSync(join(folder, 'compiler.json'), `${JSON.stringify({ version, files }, null, 1)}\n`);
+const cxxFiles = [write('cxx-resources.tar', trimmedResources(keptForCxx))];
+writeFileSync(join(folder, 'compiler.json'), `${JSON.stringify({ version, files, cxxFiles }, null, 1)}\n`);

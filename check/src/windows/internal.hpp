@@ -143,6 +143,14 @@ std::size_t peak_memory(HANDLE job, HANDLE process);
 // busy machine: it is no process that the program left running.
 bool runs_besides_console_hosts(HANDLE job);
 
+// A completion port on which the job tells of its limits; empty when it
+// cannot be had.
+handle limits_port(HANDLE job);
+
+// Whether the job has told on its port that it refused memory at its limit
+// (an allocation of its program, or of what it started, that failed).
+bool memory_refused(HANDLE port);
+
 // ---- starting -------------------------------------------------------------
 
 // The job that holds the program and all it starts: ended when its last
@@ -158,8 +166,12 @@ struct channels {
 };
 
 // Starts the command suspended, inheriting only `inherited`, assigns it to
-// the job, and lets it run.
+// the job, and lets it run; false, with the system's error in GetLastError,
+// when it cannot.
 bool start_process(const std::vector<std::string>& command, HANDLE job, const channels& on,
                    PROCESS_INFORMATION& started);
+
+// Says why a program did not start, from the system's error (GetLastError).
+start_error why_not_started(DWORD error);
 
 }  // namespace check::os::detail

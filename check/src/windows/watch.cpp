@@ -4,6 +4,8 @@
 //   QueryInformationJobObject, K32GetProcessMemoryInfo, GetProcessTimes
 //                                          the processor time and memory it and all it started used
 //   OpenProcess, QueryFullProcessImageNameW which of the job's processes still run, and what they are
+//   CreateIoCompletionPort, SetInformationJobObject, GetQueuedCompletionStatus
+//                                          the job's word that it refused memory at its limit
 #include "internal.hpp"
 
 #include <psapi.h>
@@ -116,6 +118,29 @@ bool runs_besides_console_hosts(HANDLE job)
         if (name != L"conhost.exe") return true;
     }
     return false;
+}
+
+handle limits_port(HANDLE job)
+{
+    handle port(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT associated{};
+    associated.CompletionPort = port.get();
+    if (port &&
+        !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &associated, sizeof associated))
+        port.reset();
+    return port;
+}
+
+bool memory_refused(HANDLE port)
+{
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* detail = nullptr;
+    bool refused = false;
+    while (port != nullptr && GetQueuedCompletionStatus(port, &message, &key, &detail, 0))
+        refused =
+            refused || message == JOB_OBJECT_MSG_JOB_MEMORY_LIMIT || message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT;
+    return refused;
 }
 
 }  // namespace check::os::detail

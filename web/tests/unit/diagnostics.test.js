@@ -54,3 +54,36 @@ test('what stops a program is said in Italian', async () => {
     assert.match(trapInItalian(message), /^Il programma si è fermato per un errore: /);
   }
 });
+
+const linkErrors = `wasm-ld: error: /tmp/stockorder-5178a4.o: undefined symbol: somma
+wasm-ld: error: /tmp/stockorder-5178a4.o: undefined symbol: media(int, int)
+wasm-ld: error: duplicate symbol: conta
+>>> defined in /tmp/stockorder-5178a4.o
+>>> defined in /tmp/altro-4a9b53.o
+`;
+const caller = 'int somma(int a, int b);\nint *media(int, int);\n\nint main(void)\n{\n    int s = somma(1, 2);\n    return *media (s, 2) + somma(3, 4);\n}\n';
+
+test('a link error is a diagnostic at the first call of the function it names, its object file named after its source', () => {
+  const found = diagnostics(linkErrors, caller);
+  assert.deepEqual(found.map(({ line, column, severity }) => [line, column, severity]), [[6, 13, 'error'], [7, 13, 'error'], [null, null, 'error']]);
+  assert.equal(found[0].italian, 'la funzione «somma» è usata ma non esiste: controlla come l\'hai scritta, o se manca la sua definizione');
+  assert.match(found[1].italian, /^la funzione «media» è usata ma non esiste/);
+  assert.equal(found[0].text, 'wasm-ld: error: stockorder.o: undefined symbol: somma');
+  assert.equal(found[2].text, 'wasm-ld: error: duplicate symbol: conta\n>>> defined in stockorder.o\n>>> defined in altro.o');
+  assert.match(found[2].italian, /«conta» è definita più di una volta/);
+  assert.deepEqual(diagnostics(linkErrors).map(({ line }) => line), [null, null, null]);
+});
+
+test('a function that the page cannot offer, a missing main and a throw are said as such', () => {
+  for (const [message, italian] of [
+    ['undefined symbol: fork', /^la funzione «fork» è di Windows o di un sistema POSIX e la pagina non ce l'ha/],
+    ["call to undeclared function 'MessageBox'; ISO C99 and later do not support implicit function declarations", /«MessageBox» è di Windows/],
+    ["use of undeclared identifier 'fork'", /«fork» è di Windows o di un sistema POSIX/],
+    ['undefined symbol: main', /^manca la funzione «main»/],
+    ["call to undeclared function 'getch'; ISO C99", /#include <conio\.h>/],
+    ["call to undeclared function 'Sleep'; ISO C99", /#include <windows\.h>/],
+    ["cannot use 'throw' with exceptions disabled", /eccezioni/],
+  ]) {
+    assert.match(explain(message), italian, message);
+  }
+});

@@ -2,7 +2,7 @@
 // node --test web/tests/unit
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TypedAhead, closesWindow, lastLinesStart, pasteOnLine } from '../../page/line-discipline.js';
+import { TypedAhead, closesWindow, keyTyped, lastLinesStart, pasteOnLine } from '../../page/line-discipline.js';
 
 const decoder = new TextDecoder();
 
@@ -31,6 +31,16 @@ test('typed-ahead text is UTF-8, and clearing it drops what is unread', () => {
   assert.equal(typed.empty, true);
 });
 
+test('a key taken from lines typed ahead skips their line ends, as getch does under quaderno-check', () => {
+  const typed = new TypedAhead();
+  typed.push('\n\r\nsn\n');
+  typed.push('x');
+  assert.deepEqual([typed.takeKey(), typed.takeKey(), typed.takeKey(), typed.takeKey()], [0x73, 0x6e, 0x78, -1]);
+  typed.push('\n');
+  assert.equal(typed.takeKey(), -1);
+  assert.equal(typed.empty, true);
+});
+
 test('a screen keeps the text after its last lines', () => {
   for (const [text, count, start] of [
     ['a\nb\nc\n', 2, 2], ['a\nb\nc', 1, 2], ['a\nb\n', 5, 0], ['', 3, 0], ['abc', 0, 0], ['a\nb\n', 0, 4],
@@ -54,6 +64,16 @@ test('Escape, Enter, the space bar and characters close a finished window; the b
   }
   // AltGr, which Windows reports as Ctrl+Alt, types a character.
   assert.equal(closesWindow(key('€', { ctrlKey: true, altKey: true, altGraph: true })), true);
+});
+
+test('a program that takes keys gets characters and Enter, Escape, Backspace as a console gives them', () => {
+  for (const [name, held, bytes] of [
+    ['s', {}, 's'], ['è', {}, 'è'], ['Enter', {}, '\r'], ['Escape', {}, '\x1b'], ['Backspace', {}, '\b'],
+    ['€', { ctrlKey: true, altKey: true, altGraph: true }, '€'], ['x', { repeat: true }, 'x'],
+    ['Tab', {}, ''], ['ArrowUp', {}, ''], ['d', { ctrlKey: true }, ''], ['Shift', {}, ''],
+  ]) {
+    assert.equal(keyTyped(key(name, held)), bytes, `${name} ${JSON.stringify(held)}`);
+  }
 });
 
 test('a paste hands on its whole lines and leaves the rest on the line', () => {
