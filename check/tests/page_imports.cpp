@@ -40,7 +40,7 @@ extern "C" {
 int page_start()
 {
     const char* path = std::getenv("QUADERNO_PAGE_PROGRAM");
-    std::string error;
+    check::start_error error;
     check::os::session_options options;
     options.console = true;
     std::unique_ptr<check::session> session = path ? check::os::start({path}, options, error) : nullptr;
