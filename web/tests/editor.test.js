@@ -374,7 +374,7 @@ const slowPausingTwinscan = `#include <stdio.h>
 int main(void)
 {
     float a = 0, b = 0, c = 0, d = 0;
-    for (volatile long i = 0; i < 50000000; ++i) {
+    for (volatile long i = 0; i < 10000000; ++i) {
     }
     printf("Introduci 4 numeri \\n");
     scanf("%f %f %f %f", &a, &b, &c, &d);
