@@ -4,10 +4,9 @@
 # answered through it:
 #   wine_server_start.sh WINESERVER LAUNCHER
 # Left to itself, a server ends a few seconds after its last program, and a
-# program that starts just then finds no server: Wine ends it at once, with
-# status 0 and not a word, as if it had written nothing. So the server that
-# ran before (a previous run's, or the one that made the prefix) is ended
-# and waited for, the new one is made to stay, and Wine's own services start
+# program must not start while one ends. So the server that ran before (a
+# previous run's, or the one that made the prefix) is ended and waited for,
+# the new one is made to stay, and Wine's own services start
 # here, on /dev/null, away from any test's pipes, which they would otherwise
 # hold open. What goes wrong is said on standard error.
 set -u
