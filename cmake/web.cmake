@@ -28,6 +28,13 @@ add_test(NAME web.check.verdicts
   COMMAND ${WEB_NODE} --no-warnings ${PROJECT_SOURCE_DIR}/check/tests/run_wasi.mjs ${PROJECT_BINARY_DIR}/web/check/verdicts_test.wasm)
 set_tests_properties(web.check.verdicts PROPERTIES LABELS web)
 
+# The page's checker (checker.wasm, driven by web/checker/checker.js) under
+# Node.js, on the reference programs made to start slowly and pause at the
+# end, many times over: every check must end with its report.
+add_test(NAME web.checker COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/checker.test.js)
+set_tests_properties(web.checker PROPERTIES
+  LABELS web TIMEOUT 300 ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site")
+
 # What the Node.js host answers for the program: a reader that goes away, and
 # an output that cannot be written.
 edition_environment(web_robustness ${PROJECT_SOURCE_DIR}/web/node/node-host.js ${PROJECT_BINARY_DIR}/web/site/bin .wasm)
@@ -54,3 +61,5 @@ foreach(suite IN ITEMS page classroom editor habits guide)
     TIMEOUT 300
     ENVIRONMENT "QUADERNO_SITE=${PROJECT_BINARY_DIR}/web/site;QUADERNO_CHROMIUM=${WEB_CHROMIUM};QUADERNO_ARTEFACTS=${PROJECT_BINARY_DIR}/web/artefacts;QUADERNO_CHECK=$<TARGET_FILE:quaderno-check>")
 endforeach()
+# The editor's suite checks a program twenty times in a row, some minutes on a busy machine.
+set_tests_properties(browser.editor PROPERTIES TIMEOUT 900)

@@ -92,6 +92,8 @@ list(APPEND site_files ${guide_page_files})
 # page in its two imports that wait, as the programs are.
 add_executable(checker ${web}/checker/checker_web.cpp)
 target_link_libraries(checker PRIVATE check_core console_warnings)
+# The address of asyncify's data, which checker_web.cpp keeps in its own data.
+target_link_options(checker PRIVATE -Wl,--export=asyncify_data)
 add_custom_command(OUTPUT ${site}/checker/checker.wasm
   COMMAND ${WASM_OPT} $<TARGET_FILE:checker> -o ${site}/checker/checker.wasm
           --asyncify --pass-arg=asyncify-imports@page.read,page.finish

@@ -11,6 +11,9 @@
 #                               sessions (check/tests/session_probe.cpp)
 #   windows_habits_<habit>.exe  a student's sum in C with one habit of Windows
 #                               programs each (check/tests/fixtures/windows_habits.c)
+#   longside_pause_system.exe, twinscan_clears_and_pauses.exe
+#                               longside and twinscan as students write them
+#                               on Windows, for quaderno-check.exe's tests
 #   mingw/gcc.exe, mingw/g++.exe
 #                               MinGW's compilers as Dev-C++ installs them, for
 #                               quaderno-check.exe under Wine: Debian's cross
@@ -41,24 +44,27 @@ add_executable(session_probe check/tests/session_probe.cpp)
 target_link_libraries(session_probe PRIVATE check_os console_warnings console_linking)
 set_target_properties(session_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
 
-# Unoptimised, as a student builds them: void main leaves its last call's -1.
+# student_program(<name> <fixture source> <macro>...)
+#
+# A program of check/tests/fixtures with the macros defined, built as a
+# student's IDE builds it: unoptimised (void main leaves its last call's -1),
+# standing alone, the stack protector's runtime included.
+function(student_program name source)
+  add_executable(${name} check/tests/fixtures/${source})
+  target_compile_definitions(${name} PRIVATE ${ARGN})
+  target_compile_options(${name} PRIVATE -O0 -w)
+  target_link_options(${name} PRIVATE -static)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+endfunction()
+
 enable_language(C)
 foreach(habit IN ITEMS plain fflush_stdin pause getch void_main crashes floods allocates starts_processes
                        leaves_a_child no_fflush slow_start)
-  add_executable(windows_habits_${habit} check/tests/fixtures/windows_habits.c)
   string(TOUPPER ${habit} macro)
-  target_compile_definitions(windows_habits_${habit} PRIVATE ${macro})
-  target_compile_options(windows_habits_${habit} PRIVATE -O0 -w)
-  # Standing alone, the stack protector's runtime included.
-  target_link_options(windows_habits_${habit} PRIVATE -static)
-  set_target_properties(windows_habits_${habit} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+  student_program(windows_habits_${habit} windows_habits.c ${macro})
 endforeach()
 
-# longside as a student writes it on Windows, ending with system("pause"),
-# for quaderno-check.exe's own test.
-add_executable(longside_pause_system check/tests/fixtures/longside.c)
-target_compile_definitions(longside_pause_system PRIVATE PAUSE_SYSTEM)
-target_compile_options(longside_pause_system PRIVATE -O0 -w)
-# It stands alone, as a student's program built by Dev-C++ does.
-target_link_options(longside_pause_system PRIVATE -static)
-set_target_properties(longside_pause_system PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+# longside ending with system("pause"), and twinscan clearing the screen
+# first too, as Dev-C++ teaches.
+student_program(longside_pause_system longside.c PAUSE_SYSTEM)
+student_program(twinscan_clears_and_pauses twinscan.c CLEARS_SCREEN PAUSE_SYSTEM)

@@ -94,18 +94,20 @@ set(wine_program ${QUADERNO_WINE})
 set(wine_launcher ${PROJECT_BINARY_DIR}/wine-launcher)
 configure_file(cmake/wine-launcher.in ${wine_launcher} @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The step ends once the server that made the prefix has ended too: it
+# writes the registry (system.reg) as it ends, and none of its programs
+# outlives the build into the tests.
 add_custom_command(OUTPUT ${wine_prefix}/system.reg
   COMMAND ${wine_launcher} wineboot --init
+  COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${wine_prefix} ${QUADERNO_WINESERVER} -w
   COMMENT "Making the Wine prefix for the Windows tests")
 add_custom_target(wine_prefix ALL DEPENDS ${wine_prefix}/system.reg)
 
-# One Wine server serves the whole test run. Left to itself it would end a
-# few seconds after each last program, and a program starting just then
-# fails to reach it. Wine's own services start with it, away from any test's
-# pipes, which they would otherwise hold open.
+# One Wine server serves the whole test run, ready before any test starts
+# (testing/wine_server_start.sh says why and how).
 add_test(NAME windows.wine_server.start
   COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${wine_prefix}
-          sh -c "exec </dev/null >/dev/null 2>&1; '${QUADERNO_WINESERVER}' -k; '${QUADERNO_WINESERVER}' -p && '${wine_launcher}' wineboot")
+          sh ${PROJECT_SOURCE_DIR}/testing/wine_server_start.sh ${QUADERNO_WINESERVER} ${wine_launcher})
 add_test(NAME windows.wine_server.stop
   COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${wine_prefix} ${QUADERNO_WINESERVER} -k)
 set_tests_properties(windows.wine_server.start PROPERTIES FIXTURES_SETUP wine_server LABELS windows)

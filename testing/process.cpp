@@ -2,6 +2,8 @@
 // while its output is read, so neither side can block the other.
 #include "process.hpp"
 
+#include "run_report.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -75,6 +77,25 @@ std::vector<std::string> command_for(const std::string& path)
     return {fields.substr(0, first), file};
 }
 
+// How a run went, for a failure's message: the command, how it ended and
+// after how long, and what it wrote to standard error.
+std::string described(const std::vector<std::string>& command, const run_result& result,
+                      std::chrono::steady_clock::duration took)
+{
+    std::string text;
+    for (const std::string& word : command) text += (text.empty() ? "" : " ") + word;
+    text += ": ";
+    if (result.timed_out)
+        text += "still running when its time ran out, and killed";
+    else if (result.signal != 0)
+        text += "ended by signal " + std::to_string(result.signal) + " (" + strsignal(result.signal) + ")";
+    else
+        text += "exit status " + std::to_string(result.exit_status);
+    text += " after " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+            " ms; standard error: " + shown_errors(result.errors);
+    return text;
+}
+
 }  // namespace
 
 run_result run_streaming(const std::string& path, const input_stream& input, const run_options& options)
@@ -85,7 +106,7 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     int errors_from_child[2];
     if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0 ||
         pipe2(errors_from_child, O_CLOEXEC) != 0) {
-        std::perror("cannot open pipes");
+        report_run(std::string("cannot open pipes: ") + std::strerror(errno));
         return result;
     }
     posix_spawn_file_actions_t actions;
@@ -114,6 +135,7 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
+    const auto started = std::chrono::steady_clock::now();
     const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -124,7 +146,7 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     int output_fd = from_child[0];
     int errors_fd = errors_from_child[0];
     if (spawned != 0) {
-        std::perror("cannot start program");
+        report_run(command[0] + ": cannot start: " + std::strerror(spawned));
         close_if_open(&input_fd);
         close_if_open(&output_fd);
         close_if_open(&errors_fd);
@@ -193,6 +215,7 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.peak_memory_kib = usage.ru_maxrss;
+    report_run(described(command, result, std::chrono::steady_clock::now() - started));
     return result;
 }
 

@@ -3,6 +3,8 @@
 // pidfd, so that every wait is a poll with a timeout.
 #include "pty.hpp"
 
+#include "process.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -75,7 +77,11 @@ pty_program::pty_program(const std::string& path, const pty_options& options)
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    command_ = path;
+    for (const std::string& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+        command_ += " " + argument;
+    }
     argv.push_back(nullptr);
     const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
 
@@ -231,6 +237,24 @@ std::string pty_program::modes() const
                        " cflag=" + std::to_string(t.c_cflag) + " lflag=" + std::to_string(t.c_lflag) + " cc=";
     for (const cc_t c : t.c_cc) line += std::to_string(c) + ",";
     return line;
+}
+
+std::string pty_program::described() const
+{
+    constexpr std::size_t shown = 600;
+    std::string text = command_ + ": ";
+    if (!error_.empty())
+        text += error_;
+    else if (running())
+        text += "still running";
+    else if (signal_ != 0)
+        text += "ended by signal " + std::to_string(signal_) + " (" + strsignal(signal_) + ")";
+    else
+        text += "exit status " + std::to_string(exit_status_);
+    const std::size_t from = screen_.size() - std::min(screen_.size(), shown);
+    text += from > 0 ? "; its screen ends: \"" : "; its screen: \"";
+    text += escaped(screen_.substr(from));
+    return text + "\"";
 }
 
 std::string real_path(const std::string& path)

@@ -2,6 +2,8 @@
 // the test types into the terminal and reads back what the screen receives.
 #pragma once
 
+#include <testing/run_report.hpp>
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -80,6 +82,8 @@ public:
 private:
     void drain(int timeout_ms);
     void reap();
+    // How it stands, for a failure's message.
+    std::string described() const;
 
     termios initial_modes_{};
     std::string error_;
@@ -94,6 +98,8 @@ private:
     int signal_ = 0;
     std::string screen_;
     std::string piped_;
+    std::string command_;
+    reported_program reported_{[this] { return described(); }};
 };
 
 // Returns the full path of the file with symbolic links resolved, as the

@@ -69,27 +69,77 @@ std::string pause_text(const std::string& written)
     return text;
 }
 
+// The offset in the program's own bytes of what falls at `at` in the
+// exercise's bytes, which CR LF line breaks and UTF-8 letters make shorter:
+// the end of the shortest start of `output` that holds that many of them.
+std::size_t output_offset(const std::string& output, std::size_t at)
+{
+    std::size_t low = 0;
+    std::size_t high = output.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        allowances ignored;
+        if (as_exercise_bytes(output.substr(0, middle), ignored, text_start::first_words).size() < at)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// Whether the output, `received` in the exercise's bytes, is the expected
+// text with one piece of at most longest_pause bytes added after the last
+// line typed, which `agrees_without(start, end)` then confirms in the
+// program's own bytes. A piece that can be taken out anywhere can be taken
+// out where the two texts first differ; the few bytes of a line break or a
+// letter that the exercise's bytes shorten are tried on either side.
+template <typename agreement>
+bool agrees_with_one_piece_less(const std::string& expected, const typed& t, const std::string& received,
+                                const agreement& agrees_without)
+{
+    if (received.size() <= expected.size() || received.size() - expected.size() > longest_pause) return false;
+    const std::size_t piece = received.size() - expected.size();
+    const std::size_t from = static_cast<std::size_t>(
+        std::mismatch(expected.begin(), expected.end(), received.begin()).first - expected.begin());
+    if (received.compare(from + piece, std::string::npos, expected, from) != 0) return false;
+    constexpr std::size_t spread = 4;  // the bytes of a UTF-8 letter
+    const std::size_t start = output_offset(t.output, from);
+    const std::size_t end = output_offset(t.output, from + piece);
+    for (std::size_t s = std::max(start, t.last_line_typed); s < start + spread; ++s)
+        for (std::size_t e = std::max(end, s + 1); e < end + spread && e <= t.output.size(); ++e)
+            if (agrees_without(s, e)) return true;
+    return false;
+}
+
 // Whether the output agrees without a pause at its end: the text written
 // just before the program waited for a key (the pause command's "Premere un
 // tasto per continuare . . ."), with the line break that the key brought;
-// or, for a program whose output waited in a buffer until it ended,
-// whatever followed the dialogue.
-bool agrees_without_pause(const std::string& expected, const typed& t, tolerance how, comparison& compared)
+// where the session cannot tell when a program waits, anywhere after the
+// last line typed (the wait at the end, taken from a silence, may have come
+// while the pause command was still starting, or before a program that
+// Wine starts slowly had written anything); or, for a program whose output
+// waited in a buffer until it ended, whatever followed the dialogue.
+bool agrees_without_pause(const std::string& expected, const typed& t, const options& options, comparison& compared)
 {
+    // Compares the output without what it wrote from `start` to `end`.
+    const auto agrees_without = [&](std::size_t start, std::size_t end) {
+        comparison without = compare(expected, t.output.substr(0, start) + t.output.substr(end), options.how);
+        if (!without.same) return false;
+        without.used.pause = true;
+        without.used.pause_text = pause_text(t.output.substr(start, end - start));
+        compared = without;
+        return true;
+    };
     std::size_t end = t.waiting_at;
     if (t.output.compare(end, 2, "\r\n") == 0)
         end += 2;
     else if (t.output.compare(end, 1, "\n") == 0)
         end += 1;
     const std::size_t lowest = std::max(t.last_line_typed, t.waiting_at - std::min(t.waiting_at, longest_pause));
-    for (std::size_t start = t.waiting_at; start-- > lowest;) {
-        comparison without = compare(expected, t.output.substr(0, start) + t.output.substr(end), how);
-        if (!without.same) continue;
-        without.used.pause = true;
-        without.used.pause_text = pause_text(t.output.substr(start, t.waiting_at - start));
-        compared = without;
+    for (std::size_t start = t.waiting_at; start-- > lowest;)
+        if (agrees_without(start, end)) return true;
+    if (!options.tells_waiting && agrees_with_one_piece_less(expected, t, compared.received, agrees_without))
         return true;
-    }
     if (!compared.received.starts_with(expected)) return false;
     compared.used.pause = true;
     compared.used.pause_text = pause_text(compared.received.substr(expected.size()));
@@ -170,7 +220,7 @@ case_result check_case(const quaderno::dialogue_case& c, session& program, const
     const ending e = program.finish(t.last.end == turn_end::ended ? until : clock::now());
     comparison compared = compare(c.output, t.output, options.how);
     if (!compared.same && t.waited_at_end && options.how != tolerance::strict)
-        agrees_without_pause(c.output, t, options.how, compared);
+        agrees_without_pause(c.output, t, options, compared);
     // All shown, then a wait for a key that could not be pressed: a pause at
     // the end, as the exercise's own windows make.
     if (compared.same && sat_at_end(t) && options.how != tolerance::strict) compared.used.pause = true;

@@ -718,6 +718,25 @@ TEST(windows, passes_a_right_program_that_pauses_at_the_end)
     EXPECT_NE(run.report.find("pausa alla fine («"), std::string::npos) << run.report;
 }
 
+// twinscan as Dev-C++ teaches it: the screen cleared first, system("pause")
+// at the end, its result held in the C library's buffer until it ends.
+// Wine tells no wait, so the pause's text may come after the silence taken
+// for the wait at the end; every case passes, three checks in a row. (The
+// clear writes nothing on a pipe under Wine; Windows' own cmd.exe writes
+// a form feed there.)
+TEST(windows, passes_a_right_program_that_clears_the_screen_and_pauses_three_times_in_a_row)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    for (int time = 1; time <= 3; ++time) {
+        const checked run = run_windows_checker(
+            *windows, {"twinscan", windows->programs + "/../test-bin/twinscan_clears_and_pauses.exe"});
+        EXPECT_EQ(run.status, 0) << "check " << time << "\n" << run.report;
+        EXPECT_NE(run.report.find("\ntutti i 15 casi superati\n"), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("pausa alla fine («"), std::string::npos) << run.report;
+    }
+}
+
 // The students' files of the table above, compiled by quaderno-check.exe
 // with MinGW's gcc and g++.
 class windows_student_file : public ::testing::TestWithParam<source_case> {};

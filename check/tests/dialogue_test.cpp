@@ -13,16 +13,18 @@ namespace {
 
 using namespace check;
 
-// A step of a scripted program; `sit` neither reads nor ends, as getch()
-// where no key can be pressed.
+// A step of a scripted program; a silence is one long enough to be taken
+// for a wait where the session cannot tell (a program still starting);
+// `sit` neither reads nor ends, as getch() where no key can be pressed.
 struct step {
-    enum { write, read, write_at_exit, crash, sit } what;
+    enum { write, read, write_at_exit, crash, silence, sit } what;
     std::string text;
 };
 
 // Plays the steps: a read waits while no line is typed (the turn ends
-// waiting), and finds the end of input once it is ended; a console also
-// takes a key. Sitting makes the turn run out of time, idle.
+// waiting), and finds the end of input once it is ended; a silence ends the
+// turn as a wait does; a console also takes a key. Sitting makes the turn
+// run out of time, idle.
 class scripted : public session {
 public:
     scripted(std::vector<step> steps, bool console) : steps_(steps.begin(), steps.end()), console_(console) {}
@@ -41,6 +43,10 @@ public:
         turn t;
         while (!steps_.empty()) {
             const step s = steps_.front();
+            if (s.what == step::silence) {
+                steps_.pop_front();
+                return t;
+            }
             if (s.what == step::read) {
                 if (typed_.empty() && !input_ended_) return t;  // waits
                 if (!typed_.empty()) typed_.pop_front();
@@ -226,6 +232,56 @@ const scenario scenarios[] = {
      "il programma non è terminato entro 2 secondi: era fermo, senza leggere né scrivere",
      ""},
 };
+
+// Where the session cannot tell when a program waits, its wait at the end
+// is taken from a silence, which may come while the pause command is still
+// starting: the pause's text then follows the wait. Where the session
+// tells, text there is the program's own.
+TEST(wait_taken_from_silence, may_come_before_the_pause)
+{
+    const std::vector<step> steps = {{write, "primo \n"},
+                                     {read, ""},
+                                     {write, "secondo \n"},
+                                     {read, ""},
+                                     {write_at_exit, "somma 7"},
+                                     {read, ""},
+                                     {write, "Premere un tasto per continuare . . . "},
+                                     {read, ""}};
+    options silence;
+    silence.tells_waiting = false;
+    scripted guessed(steps, false);
+    const case_result r = check_case(sum, guessed, silence);
+    EXPECT_TRUE(r.passed) << verdicts::verdict(r.failure);
+    EXPECT_EQ(verdicts::allowed(r.used), "pausa alla fine («Premere un tasto per continuare . . .·»)");
+    scripted told(steps, false);
+    EXPECT_FALSE(check_case(sum, told, options{}).passed);
+}
+
+// A program that Wine starts slowly is silent long enough for every wait,
+// the one at the end too, to be taken before its first words: its prompts,
+// the pause's text and its buffered result all come after the last line
+// typed, the pause's text between them.
+TEST(wait_taken_from_silence, may_come_before_the_first_words)
+{
+    const std::vector<step> steps = {{silence, ""},
+                                     {silence, ""},
+                                     {silence, ""},
+                                     {write, "primo \r\n"},
+                                     {read, ""},
+                                     {write, "secondo \r\n"},
+                                     {read, ""},
+                                     {write_at_exit, "somma 7"},
+                                     {write, "Press any key to continue... "},
+                                     {read, ""}};
+    options silence_only;
+    silence_only.tells_waiting = false;
+    scripted guessed(steps, false);
+    const case_result r = check_case(sum, guessed, silence_only);
+    EXPECT_TRUE(r.passed) << verdicts::verdict(r.failure);
+    EXPECT_EQ(verdicts::allowed(r.used), "a capo CR LF, pausa alla fine («Press any key to continue...·»)");
+    scripted told(steps, false);
+    EXPECT_FALSE(check_case(sum, told, options{}).passed);
+}
 
 std::string scenario_name(const ::testing::TestParamInfo<scenario>& info) { return info.param.name; }
 

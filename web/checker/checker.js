@@ -2,12 +2,16 @@
 // built to WebAssembly (checker.wasm, from web/checker/checker_web.cpp), runs
 // here and types the exercise's cases into the program, each run in a
 // worker of its own (checker-session.js), and plays the games; it writes
-// the command line's report, which checkProgram returns.
+// the command line's report, which checkProgram returns. runChecker runs
+// the checker over any sessions that have WorkerSession's methods, as the
+// tests' scripted programs do under Node.js.
 //
 // The checker waits for the program in two imports, reading a turn and
 // finishing; binaryen's asyncify pass made them able to suspend it (as
 // host.js does for the reference programs), so that the page goes on
-// meanwhile.
+// meanwhile. What asyncify keeps of the checker's calls while it waits is
+// in the checker's own memory, where its allocations cannot reach
+// (checker_web.cpp says why).
 import { WorkerSession } from './checker-session.js';
 import { trapInItalian } from '../student/traps.js';
 import { Exit, complete, wasiImports } from '../student/wasi-host.js';
@@ -29,16 +33,14 @@ function compiledChecker() {
 class Programs {
   #sessions = new Map();
   #count = 0;
-  #module;
-  #name;
+  #startSession;
 
-  constructor(module, name) {
-    this.#module = module;
-    this.#name = name;
+  constructor(startSession) {
+    this.#startSession = startSession;
   }
 
   start() {
-    this.#sessions.set(++this.#count, { session: new WorkerSession(this.#module, this.#name), text: new Uint8Array(0) });
+    this.#sessions.set(++this.#count, { session: this.#startSession(), text: new Uint8Array(0) });
     return this.#count;
   }
 
@@ -66,7 +68,13 @@ const pageTime = (until) => until - performance.timeOrigin;
 // giving each case `timeout` milliseconds: { report, passed }.
 export async function checkProgram(wasm, exercise, timeout = 2000) {
   const [module, program] = await Promise.all([compiledChecker(), WebAssembly.compile(wasm)]);
-  const programs = new Programs(program, exercise);
+  return runChecker(module, exercise, timeout, () => new WorkerSession(program, exercise));
+}
+
+// Runs the checker `module` (checker.wasm, compiled) for `exercise`, each
+// program it checks a session that `startSession()` starts: { report, passed }.
+export async function runChecker(module, exercise, timeout, startSession) {
+  const programs = new Programs(startSession);
   let exports;
   let memory;
   let waited;
@@ -124,9 +132,7 @@ export async function checkProgram(wasm, exercise, timeout = 2000) {
   });
   exports = instance.exports;
   memory = exports.memory;
-  // The area where asyncify keeps the checker's stack is the checker's own
-  // (web/checker/checker_web.cpp says why).
-  saveArea = exports.save_area();
+  saveArea = exports.asyncify_data.value;
   let status = 0;
   try {
     for (;;) {

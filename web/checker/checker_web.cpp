@@ -5,7 +5,9 @@
 //   checker.wasm <exercise> <milliseconds for each case>
 // Reading a turn and finishing a program wait for the page: the build makes
 // the two imports able to suspend with binaryen's asyncify pass, as it does
-// for the programs.
+// for the programs. Built natively, for the tests, the page is a file of
+// theirs (check/tests/page_imports.cpp), which serves the imports with the
+// command line's own sessions.
 #include <check/core/checker.hpp>
 #include <check/core/printers.hpp>
 #include <dialogues/exercises.hpp>
@@ -16,7 +18,11 @@
 #include <string>
 #include <string_view>
 
+#ifdef __wasm__
 #define PAGE_IMPORT(name) __attribute__((import_module("page"), import_name(name)))
+#else
+#define PAGE_IMPORT(name)
+#endif
 
 extern "C" {
 // Starts the program in a worker of its own; its session's number, or 0.
@@ -40,6 +46,7 @@ PAGE_IMPORT("take") void page_take(int id, char* text, std::size_t size);
 PAGE_IMPORT("close") void page_close(int id);
 }
 
+#ifdef __wasm__
 // WebAssembly's C++ library has no exceptions, and the checker is built
 // without them; a library compiled with them may still name the two
 // functions that throw, which here end the checker as a throw would with
@@ -50,19 +57,29 @@ extern "C" void __cxa_throw(void*, void*, void (*)(void*)) { std::abort(); }
 
 namespace {
 
-// Where asyncify keeps the checker's stack while it waits for the page, in
-// binaryen's layout: where the next byte goes, where the area ends, then
-// the bytes. The area is the checker's own, in its static data: wasi-libc's
-// allocator, built with clang 14 (whose linker gives no __heap_end), takes
-// as its first heap all the memory up to memory.size when it is first used,
-// so a page grown by the page before _start would also hold the checker's
-// strings, which unwinding would overwrite.
-struct save_area {
-    char* at;
-    char* end;
-    char bytes[65536];
+// What asyncify keeps of the checker's calls while it waits for the page, in
+// the module's own data. Not in a page that the host grows: this C
+// library's malloc takes everything from the heap's base to the end of
+// memory as its own at the first allocation, so a page grown before the
+// checker starts becomes heap too, and the unwound calls and the checker's
+// strings overwrite each other.
+alignas(16) unsigned char unwound_calls[64 * 1024];
+
+}  // namespace
+
+// asyncify's data: where the next unwound call goes, and where the room
+// ends. The build exports its address as the global asyncify_data, which
+// the page gives asyncify_start_unwind and asyncify_start_rewind (an
+// exported function would run the constructors and destructors of a
+// command module around each call).
+struct asyncify_area {
+    unsigned char* position;
+    unsigned char* end;
 };
-save_area saved{saved.bytes, saved.bytes + sizeof saved.bytes, {}};
+extern "C" asyncify_area asyncify_data{unwound_calls, unwound_calls + sizeof unwound_calls};
+#endif
+
+namespace {
 
 // What ended the last program that crashed, as the report names it.
 std::string crash_cause;
@@ -123,9 +140,6 @@ private:
 };
 
 }  // namespace
-
-// The save area, for the page to hand to asyncify.
-extern "C" __attribute__((export_name("save_area"))) save_area* exported_save_area() { return &saved; }
 
 int main(int argc, char** argv)
 {

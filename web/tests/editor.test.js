@@ -365,3 +365,43 @@ test('hiddenpick seeded by the clock is played by the checker to the end', async
   assert.equal(await report.locator('li.failed').count(), 0, await report.textContent());
   assert.ok(await report.locator('li.passed').count() > 0);
 });
+
+// twinscan as a student writes it for a Windows console, here without the
+// system's pause command: it computes for a moment before its first words,
+// and waits for Enter at the end after the pause's text.
+const slowPausingTwinscan = `#include <stdio.h>
+
+int main(void)
+{
+    float a = 0, b = 0, c = 0, d = 0;
+    for (volatile long i = 0; i < 10000000; ++i) {
+    }
+    printf("Introduci 4 numeri \\n");
+    scanf("%f %f %f %f", &a, &b, &c, &d);
+    if (a == b || a == c || a == d || b == c || b == d || c == d)
+        printf("CI SONO almeno 2 numeri uguali tra loro");
+    else
+        printf("NON CI SONO numeri uguali tra loro");
+    printf("Premere un tasto per continuare . . . ");
+    getchar();
+    getchar();
+    return 0;
+}
+`;
+
+test('Prova con i dialoghi twenty times in a row on a program that starts slowly and pauses: each check ends with every case passed, never a trap', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor('twinscan');
+  await write(editor, slowPausingTwinscan);
+  const report = editor.locator('.report');
+  for (let time = 1; time <= 20; ++time) {
+    // A check that throws (a trap) ends with the editor's word for a
+    // compiler that failed.
+    await act(editor, 'Prova con i dialoghi', /Prova finita|Non compila|Il compilatore non si è potuto/);
+    const status = await editor.locator('.status').textContent();
+    assert.match(status, /^Prova finita: tutti i 15 casi superati/, `check ${time}: ${status}\n${await report.textContent()}`);
+    assert.equal(await report.locator('li.passed').count(), 15, `check ${time}`);
+    assert.equal(await report.locator('.allowed').textContent(),
+      'accettate: pausa alla fine («Premere un tasto per continuare . . .·»)', `check ${time}`);
+  }
+});

@@ -21,6 +21,9 @@ namespace check::os::detail {
 // A pseudo-console wide enough that a line is never wrapped in practice.
 constexpr COORD console_size{1024, 32};
 
+// A program that starts processes in a loop is stopped at this many.
+constexpr DWORD process_limit = 64;
+
 class handle {
 public:
     handle() = default;
@@ -132,6 +135,13 @@ unsigned long long processor_time(HANDLE job, HANDLE process);
 // The most memory committed at once by the job, or at least by the program
 // (Wine keeps no count for a job), while the program has not been ended.
 std::size_t peak_memory(HANDLE job, HANDLE process);
+
+// Whether a process of the job still runs that is not a console host. Under
+// Wine the console host of a program started with no window (conhost.exe)
+// runs in the program's job, holds the handles the program inherited, its
+// output among them, and ends a moment after the program, later still on a
+// busy machine: it is no process that the program left running.
+bool runs_besides_console_hosts(HANDLE job);
 
 // A completion port on which the job tells of its limits; empty when it
 // cannot be had.

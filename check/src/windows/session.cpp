@@ -283,7 +283,8 @@ private:
     // Once the program has ended: whether what it started still holds its
     // output (the pipe keeps a writer a while after) or, on a pseudo-console
     // that stays open anyway, still runs in the job. A console with no
-    // window (Wine's) lets the output go a moment after the program.
+    // window (Wine's) lets the output go a moment after the program, and
+    // its console host, which holds the output until then, is not counted.
     bool left_running()
     {
         if (on_.console != nullptr) {
@@ -293,7 +294,7 @@ private:
         }
         const auto until = clock::now() + output_release;
         for (discard_output(); on_.output.ours && clock::now() < until; discard_output()) Sleep(1);
-        return static_cast<bool>(on_.output.ours);
+        return on_.output.ours && runs_besides_console_hosts(job_.get());
     }
 
     // Closing our end of its output first lets the console end at once, with

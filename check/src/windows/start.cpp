@@ -10,8 +10,6 @@ namespace check::os::detail {
 
 namespace {
 
-// A program that starts processes in a loop is stopped at this many.
-constexpr DWORD process_limit = 64;
 // ProcThreadAttributePseudoConsole (22), an input attribute; named by the
 // headers only for Windows 10.
 constexpr DWORD_PTR pseudo_console_attribute = 0x20016;

@@ -3,6 +3,7 @@
 //                                          tried once on a pipe of our own (CreateThread)
 //   QueryInformationJobObject, K32GetProcessMemoryInfo, GetProcessTimes
 //                                          the processor time and memory it and all it started used
+//   OpenProcess, QueryFullProcessImageNameW which of the job's processes still run, and what they are
 //   CreateIoCompletionPort, SetInformationJobObject, GetQueuedCompletionStatus
 //                                          the job's word that it refused memory at its limit
 #include "internal.hpp"
@@ -11,6 +12,8 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace check::os::detail {
 
@@ -83,6 +86,38 @@ std::size_t peak_memory(HANDLE job, HANDLE process)
     PROCESS_MEMORY_COUNTERS counters{};
     if (!K32GetProcessMemoryInfo(process, &counters, sizeof counters)) counters.PeakPagefileUsage = 0;
     return std::max({used.PeakJobMemoryUsed, used.PeakProcessMemoryUsed, counters.PeakPagefileUsage});
+}
+
+bool runs_besides_console_hosts(HANDLE job)
+{
+    // JOBOBJECT_BASIC_PROCESS_ID_LIST as it lies in memory: its two counts
+    // in the first word, then the ids, with room for the most processes a
+    // job may hold (a job that holds more fails the query, and runs more
+    // than a console host). Its ids are read from the words: the header's
+    // array of one would have them read past its end.
+    std::array<ULONG_PTR, 1 + process_limit> words{};
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, words.data(), sizeof words, nullptr)) return true;
+    DWORD counts[2];  // NumberOfAssignedProcesses, NumberOfProcessIdsInList
+    std::memcpy(counts, words.data(), sizeof counts);
+    for (DWORD i = 0; i < counts[1] && i < process_limit; ++i) {
+        handle process(
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(words[1 + i])));
+        if (!process) {
+            if (GetLastError() == ERROR_INVALID_PARAMETER) continue;  // gone already
+            return true;
+        }
+        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) continue;
+        wchar_t path[MAX_PATH];
+        DWORD size = MAX_PATH;
+        if (!QueryFullProcessImageNameW(process.get(), 0, path, &size)) return true;
+        std::wstring name(path, size);
+        name.erase(0, name.find_last_of(L'\\') + 1);
+        // Compared without case, the ASCII letters alone: no locale needed.
+        for (wchar_t& c : name)
+            if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (name != L"conhost.exe") return true;
+    }
+    return false;
 }
 
 handle limits_port(HANDLE job)
