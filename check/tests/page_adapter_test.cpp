@@ -29,13 +29,17 @@ TEST_P(page_adapter, checks_a_program_as_the_page_does)
     const page_case& c = GetParam();
     setenv("QUADERNO_PAGE_PROGRAM", (std::string(FIXTURES) + "/" + c.fixture).c_str(), 1);
     testing_support::run_options options;
-    options.arguments = {c.exercise, "2000"};
+    options.arguments = {c.exercise, "2000", c.fixture};
     options.timeout = std::chrono::seconds(120);
     options.no_input = true;
     const testing_support::run_result run = testing_support::run_streaming(
         CHECKER_WEB, [](char*, std::size_t) { return std::size_t{0}; }, options);
     EXPECT_EQ(run.exit_status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    // The report names the program by its source's name, as the page gives it.
+    EXPECT_TRUE(run.output.starts_with("quaderno-check: esercizio " + std::string(c.exercise) + ", programma " +
+                                       c.fixture + "\n"))
+        << run.output;
     EXPECT_EQ(run.errors, "");
 }
 

@@ -64,16 +64,18 @@ const turnEnds = { waiting: 0, ended: 1, timed_out: 2, full: 3 };
 // as wasi-host.js gives it), on performance.now()'s.
 const pageTime = (until) => until - performance.timeOrigin;
 
-// Checks the program `wasm` (its bytes) against the exercise `exercise`,
-// giving each case `timeout` milliseconds: { report, passed }.
-export async function checkProgram(wasm, exercise, timeout = 2000) {
+// Checks the program `wasm` (its bytes), compiled from the source `file`,
+// against the exercise `exercise`, giving each case `timeout`
+// milliseconds: { report, passed }.
+export async function checkProgram(wasm, exercise, { file = `${exercise}.c`, timeout = 2000 } = {}) {
   const [module, program] = await Promise.all([compiledChecker(), WebAssembly.compile(wasm)]);
-  return runChecker(module, exercise, timeout, () => new WorkerSession(program, exercise));
+  return runChecker(module, exercise, timeout, () => new WorkerSession(program, exercise), file);
 }
 
 // Runs the checker `module` (checker.wasm, compiled) for `exercise`, each
-// program it checks a session that `startSession()` starts: { report, passed }.
-export async function runChecker(module, exercise, timeout, startSession) {
+// program it checks a session that `startSession()` starts, the report
+// naming the program `file`: { report, passed }.
+export async function runChecker(module, exercise, timeout, startSession, file = `${exercise}.c`) {
   const programs = new Programs(startSession);
   let exports;
   let memory;
@@ -127,7 +129,7 @@ export async function runChecker(module, exercise, timeout, startSession) {
     read: () => new Uint8Array(0),
   };
   const instance = await WebAssembly.instantiate(module, {
-    ...complete(module, wasiImports(['checker', exercise, String(timeout)], () => memory, io, () => () => 8)),
+    ...complete(module, wasiImports(['checker', exercise, String(timeout), file], () => memory, io, () => () => 8)),
     page,
   });
   exports = instance.exports;

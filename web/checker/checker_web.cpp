@@ -143,9 +143,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    const quaderno::exercise* exercise = argc == 3 ? quaderno::find_exercise(argv[1]) : nullptr;
+    const quaderno::exercise* exercise = argc == 4 ? quaderno::find_exercise(argv[1]) : nullptr;
     if (!exercise) {
-        std::cerr << "usage: checker.wasm <exercise> <milliseconds>\n";
+        std::cerr << "usage: checker.wasm <exercise> <milliseconds> <source file>\n";
         return 2;
     }
     check::options options;
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         return id == 0 ? nullptr : std::make_unique<page_session>(id);
     };
     check::program_result result;
-    result.program = std::string(exercise->name) + ".c";
+    result.program = argv[3];
     std::string error;
     if (!check::check_program(*exercise, start, options, result, error)) {
         std::cerr << error << "\n";

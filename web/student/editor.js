@@ -312,7 +312,7 @@ export class Editor {
     return this.#compileThen(async (wasm) => {
       this.#say('Compilato: provo il programma con i dialoghi dell\'esercizio…');
       const { checkProgram } = await import('../checker/checker.js');
-      const { report } = await checkProgram(wasm, this.name);
+      const { report } = await checkProgram(wasm, this.name, { file: `${this.name}.${extensions[this.#language]}` });
       const tally = showReport(this.#report, report);
       this.#say(`Prova finita: ${tally}`);
     });

@@ -125,6 +125,8 @@ test('a right stockorder in C++ with iostream opened from a .cpp file compiles a
   assert.equal(await finished(pane), `${asks[0]}10\n${asks[1]}4\n${fulfilled}`);
   await check(editor);
   assert.match(await tally(editor), /^tutti i \d+ casi superati/);
+  assert.equal(await editor.locator('.report .heading').textContent(),
+    'quaderno-check: esercizio stockorder, programma stockorder.cpp');
 
   // The language is kept with the source; the switch takes the editor back to C.
   await page.reload();
