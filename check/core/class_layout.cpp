@@ -106,6 +106,7 @@ std::optional<runnable> as_runnable(const placed_file& f, const layout_options& 
 {
     const std::string ext = extension(f.name);
     if (ext == ".c") return runnable{program_kind::c_source, &f};
+    if (options.cxx && (ext == ".cpp" || ext == ".cc" || ext == ".cxx")) return runnable{program_kind::cxx_source, &f};
     if (f.program && !options.archive) return runnable{program_kind::program, &f};
     if (options.scripts && !is_document(ext)) return runnable{program_kind::script, &f};
     return std::nullopt;

@@ -26,19 +26,19 @@ function compiledChecker() {
 }
 
 // What the checker knows of each program it started, by number.
-class Programs {
+// `program()` gives the compiled program to start next and its name.
+export class Programs {
   #sessions = new Map();
   #count = 0;
-  #module;
-  #name;
+  #program;
 
-  constructor(module, name) {
-    this.#module = module;
-    this.#name = name;
+  constructor(program) {
+    this.#program = program;
   }
 
   start() {
-    this.#sessions.set(++this.#count, { session: new WorkerSession(this.#module, this.#name), text: new Uint8Array(0) });
+    const { module, name } = this.#program();
+    this.#sessions.set(++this.#count, { session: new WorkerSession(module, name), text: new Uint8Array(0) });
     return this.#count;
   }
 
@@ -62,31 +62,11 @@ const turnEnds = { waiting: 0, ended: 1, timed_out: 2, full: 3 };
 // as wasi-host.js gives it), on performance.now()'s.
 const pageTime = (until) => until - performance.timeOrigin;
 
-// Checks the program `wasm` (its bytes) against the exercise `exercise`,
-// giving each case `timeout` milliseconds: { report, passed }.
-export async function checkProgram(wasm, exercise, timeout = 2000) {
-  const [module, program] = await Promise.all([compiledChecker(), WebAssembly.compile(wasm)]);
-  const programs = new Programs(program, exercise);
-  let exports;
-  let memory;
-  let waited;
-  let settled;
-  let saveArea;
-  const bytes = (address, size) => new Uint8Array(memory.buffer, address, size);
-
-  // An import that waits for a promise: the checker is unwound, and
-  // rewound into the same call once the promise has settled.
-  const waiting = (ask) => (...args) => {
-    if (exports.asyncify_get_state() === rewinding) {
-      exports.asyncify_stop_rewind();
-      return settled;
-    }
-    waited = ask(...args);
-    exports.asyncify_start_unwind(saveArea);
-    return 0;
-  };
-
-  const page = {
+// The imports of the checker's sessions (page_session.cpp) over `programs`;
+// `bytes(address, size)` views the checker's memory, and `waiting(ask)`
+// makes an import that waits for the promise `ask(...arguments)` gives.
+export function pageImports(programs, bytes, waiting) {
+  return {
     start: () => programs.start(),
     send: (id, address, size) => programs.get(id).session.type(bytes(address, size).slice()),
     end_input: (id) => programs.get(id).session.endInput(),
@@ -111,6 +91,31 @@ export async function checkProgram(wasm, exercise, timeout = 2000) {
     take: (id, address, size) => bytes(address, size).set(programs.get(id).text.subarray(0, size)),
     close: (id) => programs.close(id),
   };
+}
+
+// Checks the program `wasm` (its bytes) against the exercise `exercise`,
+// giving each case `timeout` milliseconds: { report, passed }.
+export async function checkProgram(wasm, exercise, timeout = 2000) {
+  const [module, program] = await Promise.all([compiledChecker(), WebAssembly.compile(wasm)]);
+  const programs = new Programs(() => ({ module: program, name: exercise }));
+  let exports;
+  let memory;
+  let waited;
+  let settled;
+  let saveArea;
+  const bytes = (address, size) => new Uint8Array(memory.buffer, address, size);
+
+  // An import that waits for a promise: the checker is unwound, and
+  // rewound into the same call once the promise has settled.
+  const waiting = (ask) => (...args) => {
+    if (exports.asyncify_get_state() === rewinding) {
+      exports.asyncify_stop_rewind();
+      return settled;
+    }
+    waited = ask(...args);
+    exports.asyncify_start_unwind(saveArea);
+    return 0;
+  };
 
   let report = '';
   const decoder = new TextDecoder();
@@ -120,7 +125,7 @@ export async function checkProgram(wasm, exercise, timeout = 2000) {
   };
   const instance = await WebAssembly.instantiate(module, {
     ...complete(module, wasiImports(['checker', exercise, String(timeout)], () => memory, io, () => () => 8)),
-    page,
+    page: pageImports(programs, bytes, waiting),
   });
   exports = instance.exports;
   memory = exports.memory;
