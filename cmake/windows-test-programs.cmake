@@ -11,6 +11,10 @@
 #                               sessions (check/tests/session_probe.cpp)
 #   windows_habits_<habit>.exe  a student's sum in C with one habit of Windows
 #                               programs each (check/tests/fixtures/windows_habits.c)
+#   mingw/gcc.exe, mingw/g++.exe
+#                               MinGW's compilers as Dev-C++ installs them, for
+#                               quaderno-check.exe under Wine: Debian's cross
+#                               compilers run through Wine (testing/wine_compiler.cpp)
 foreach(helper IN ITEMS console_keys message_pipe)
   add_executable(${helper} testing/${helper}.cpp)
   target_link_libraries(${helper} PRIVATE console_warnings console_linking)
@@ -22,6 +26,16 @@ target_link_libraries(flatprice_aborted_read PRIVATE
 
 set_target_properties(console_keys message_pipe flatprice_aborted_read PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+
+foreach(driver IN ITEMS c cxx)
+  add_executable(wine_${driver}_compiler testing/wine_compiler.cpp)
+  target_link_libraries(wine_${driver}_compiler PRIVATE console_warnings console_linking shell32)
+  set_target_properties(wine_${driver}_compiler PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin/mingw)
+endforeach()
+target_compile_definitions(wine_c_compiler PRIVATE COMPILER="${CMAKE_C_COMPILER}")
+target_compile_definitions(wine_cxx_compiler PRIVATE COMPILER="${CMAKE_CXX_COMPILER}")
+set_target_properties(wine_c_compiler PROPERTIES OUTPUT_NAME gcc)
+set_target_properties(wine_cxx_compiler PROPERTIES OUTPUT_NAME g++)
 
 add_executable(session_probe check/tests/session_probe.cpp)
 target_link_libraries(session_probe PRIVATE check_os console_warnings console_linking)

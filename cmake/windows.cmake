@@ -155,11 +155,13 @@ add_test(NAME windows.sito
           ${PROJECT_BINARY_DIR}/windows/sito/server/quaderno-sito.exe)
 set_tests_properties(windows.sito PROPERTIES LABELS windows FIXTURES_REQUIRED wine_server)
 
-# quaderno-check.exe under Wine, against the Windows programs.
-gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows.*"
+# quaderno-check.exe under Wine, against the Windows programs and the
+# students' files it compiles; a program that waits for a key takes each
+# case's whole time there, longer than the tests' usual two minutes.
+gtest_discover_tests(check_test TEST_PREFIX "windows.check." TEST_FILTER "windows*"
   PROPERTIES LABELS windows
              ENVIRONMENT "QUADERNO_CHECK_WINDOWS=${wine_launcher}|${PROJECT_BINARY_DIR}/windows/check/quaderno-check.exe|${windows_programs}"
-             FIXTURES_REQUIRED wine_server
+             FIXTURES_REQUIRED wine_server TIMEOUT 300
   DISCOVERY_MODE PRE_TEST)
 add_dependencies(check_test windows_programs wine_prefix)
 

@@ -26,6 +26,9 @@ struct options {
     bool tells_waiting = true;
     // Names what ended a crashed program ("segnale 11").
     std::function<std::string(unsigned)> crash_name = [](unsigned code) { return std::to_string(code); };
+    // The student's C or C++ source, when it is at hand: what it says of a
+    // fault makes a hint surer.
+    std::string source = {};
 };
 
 // Starts the program for a case, or for a game with `console` (so that its
@@ -50,5 +53,12 @@ bool play_guessback(const starter& start, const options& options, std::vector<ca
 // The fault in how a program ended, if any: a crash, the memory, what it
 // left running.
 fault ending_fault(const ending& e, const options& options);
+
+// Whether a program that went on where the exercise, having `asked` it,
+// waits for an answer probably took the line break left by the line before
+// for its answer: the exercise reads that answer as one character, after
+// a line (guessback's "s/n"), and the source, where it is at hand, reads
+// one with scanf("%c").
+bool took_leftover_line_break(const std::string& asked, const options& options);
 
 }  // namespace check

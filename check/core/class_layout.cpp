@@ -1,6 +1,8 @@
 // Sorting a class's files into students and programs (class_layout.hpp).
 #include "class_layout.hpp"
 
+#include "source_language.hpp"
+
 #include <dialogues/exercises.hpp>
 
 #include <algorithm>
@@ -105,10 +107,10 @@ struct runnable {
 std::optional<runnable> as_runnable(const placed_file& f, const layout_options& options)
 {
     const std::string ext = extension(f.name);
-    if (ext == ".c") return runnable{program_kind::c_source, &f};
-    if (options.cxx && (ext == ".cpp" || ext == ".cc" || ext == ".cxx")) return runnable{program_kind::cxx_source, &f};
+    if (source_language(f.name)) return runnable{program_kind::c_source, &f};
     if (f.program && !options.archive) return runnable{program_kind::program, &f};
-    if (options.scripts && !is_document(ext)) return runnable{program_kind::script, &f};
+    // A Python script runs with Python where --con names no interpreter.
+    if ((options.scripts && !is_document(ext)) || ext == ".py") return runnable{program_kind::script, &f};
     return std::nullopt;
 }
 

@@ -12,9 +12,8 @@
 //
 // Without an exercise, a student's programs are named after the exercises
 // (boxkind.c); for one exercise, a student's one program is theirs whatever
-// its name. A C source is taken before a C++ source (where they are taken:
-// the page compiles both), a C++ source before a program, a program before
-// a script. Of an archive only sources are taken, and every file left out is
+// its name. A C or C++ source is taken before a program, a program before
+// a script (a .py, or any file with --con). Of an archive only sources are taken, and every file left out is
 // told; so it is of a folder in Moodle's layout, which holds what students
 // handed in. A folder of a teacher's own keeps its notes to itself.
 #pragma once
@@ -37,7 +36,7 @@ struct class_file {
     bool program = false;  // a program that runs as it is (an executable file of a folder)
 };
 
-enum class program_kind { c_source, cxx_source, program, script };
+enum class program_kind { c_source, program, script };  // c_source: C or C++
 
 struct class_program {
     std::string student;
@@ -51,7 +50,6 @@ struct layout_options {
     std::string exercise;  // one exercise for the whole class; empty: every exercise, by the files' names
     bool scripts = false;  // a file with another extension is a script, which an interpreter runs (--con)
     bool archive = false;  // the files come from an archive: sources only, and every file left out is told
-    bool cxx = false;      // C++ sources (.cpp, .cc, .cxx) are programs too, as the page compiles them
 };
 
 struct class_layout {

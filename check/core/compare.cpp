@@ -14,7 +14,9 @@ namespace check {
 void allowances::add(const allowances& other)
 {
     utf8 = utf8 || other.utf8;
+    cp850 = cp850 || other.cp850;
     crlf = crlf || other.crlf;
+    cleared = cleared || other.cleared;
     pause = pause || other.pause;
     trailing_blanks = trailing_blanks || other.trailing_blanks;
     final_line_break = final_line_break || other.final_line_break;
@@ -25,7 +27,6 @@ void allowances::add(const allowances& other)
 namespace {
 
 using console::detail::cp1252_to_unicode;
-using console::detail::unicode_to_cp1252;
 
 void append_utf8(std::string& out, char32_t code)
 {
@@ -39,26 +40,6 @@ void append_utf8(std::string& out, char32_t code)
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
-}
-
-// Returns the Windows-1252 byte that the UTF-8 sequence at `at` stands for,
-// and its length in `length`; -1 when there is no such sequence there.
-int utf8_letter(const std::string& text, std::size_t at, std::size_t& length)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const auto continues = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
-    char32_t code = 0;
-    if ((byte(at) & 0xE0) == 0xC0 && continues(at + 1)) {
-        code = static_cast<char32_t>(((byte(at) & 0x1F) << 6) | (byte(at + 1) & 0x3F));
-        length = 2;
-    } else if ((byte(at) & 0xF0) == 0xE0 && continues(at + 1) && continues(at + 2)) {
-        code = static_cast<char32_t>(((byte(at) & 0x0F) << 12) | ((byte(at + 1) & 0x3F) << 6) | (byte(at + 2) & 0x3F));
-        length = 3;
-    } else {
-        return -1;
-    }
-    const int letter = code >= 0x80 ? unicode_to_cp1252(code) : -1;
-    return letter >= 0x80 ? letter : -1;
 }
 
 // The exercises' own spellings, which a student must copy as they are, and
@@ -162,6 +143,9 @@ difference find_difference(const std::string& expected, const std::string& recei
         return d;
     };
 
+    if (const std::size_t cleared = clear_screen_at(received, d.at); cleared > 0)
+        return set(difference_kind::clears_screen, received.substr(d.at, cleared), rest_of_line(expected, d.at));
+
     if (e == ' ' && ends_line(expected, d.at + 1) && ends_line(received, d.at))
         return set(difference_kind::missing_blank_at_end, "", " ");
     if (r == ' ' && ends_line(received, d.at + 1) && ends_line(expected, d.at))
@@ -211,27 +195,22 @@ bool agrees_tolerantly(const std::string& expected, const std::string& received,
     return false;
 }
 
-}  // namespace
-
-std::string as_exercise_bytes(const std::string& text, allowances& used)
+// Returns the received text in the exercise's bytes, its lone bytes from
+// 0x80 on read as code page 850 where that agrees with the exercise further
+// than Windows-1252 does.
+std::string read_as_exercise(const std::string& expected, const std::string& received, text_start from,
+                             allowances& used)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 0;
-        const int letter = utf8_letter(text, i, length);
-        if (letter >= 0) {
-            out += static_cast<char>(letter);
-            used.utf8 = true;
-            i += length;
-        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            used.crlf = true;
-            ++i;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
+    allowances as_1252 = used;
+    std::string text = as_exercise_bytes(received, as_1252, from);
+    allowances as_850 = used;
+    std::string in_850 = as_exercise_bytes(received, as_850, from, single_bytes::cp850);
+    const bool further = as_850.cp850 && first_mismatch(expected, in_850) > first_mismatch(expected, text);
+    used = further ? as_850 : as_1252;
+    return further ? in_850 : text;
 }
+
+}  // namespace
 
 std::string as_utf8(const std::string& bytes)
 {
@@ -240,16 +219,20 @@ std::string as_utf8(const std::string& bytes)
     return out;
 }
 
-comparison compare(const std::string& expected, const std::string& received, tolerance how)
+comparison compare(const std::string& expected, const std::string& received, tolerance how, text_start from)
 {
     comparison result;
-    result.received = how == tolerance::strict ? received : as_exercise_bytes(received, result.used);
+    result.received = how == tolerance::strict ? received : read_as_exercise(expected, received, from, result.used);
     result.same = result.received == expected;
     if (!result.same && how == tolerance::tolerant)
         result.same = agrees_tolerantly(expected, result.received, result.used);
     if (result.same) return result;
     result.first = find_difference(expected, result.received);
-    if (how == tolerance::strict) result.strict_only = as_exercise_bytes(received, result.would) == expected;
+    if (how == tolerance::strict) {
+        const comparison usual = compare(expected, received, tolerance::normal, from);
+        result.strict_only = usual.same;
+        result.would = usual.used;
+    }
     return result;
 }
 

@@ -12,21 +12,27 @@ namespace check {
 // What may differ and still count as the same.
 enum class tolerance {
     strict,    // nothing
-    normal,    // accented letters and € in UTF-8, CR LF line breaks, a pause at the end
+    normal,    // accented letters and € in UTF-8 or CP850, CR LF line breaks, a screen cleared
+               // before the first words, a pause at the end
     tolerant,  // also blanks at line ends, the final line break, and the exercise's own spellings
 };
 
 // What had to be allowed for the texts to agree.
 struct allowances {
     bool utf8 = false;              // accented letters and € came as UTF-8
+    bool cp850 = false;             // accented letters came in the Windows console's code page 850
     bool crlf = false;              // line breaks came as CR LF
+    bool cleared = false;           // the screen was cleared before the first words
     bool pause = false;             // a pause at the end wrote `pause_text`
     bool trailing_blanks = false;   // blanks at line ends differed
     bool final_line_break = false;  // the final line break was missing or extra
     bool spellings = false;         // the exercise's own misspellings were corrected
     std::string pause_text;
 
-    bool any() const { return utf8 || crlf || pause || trailing_blanks || final_line_break || spellings; }
+    bool any() const
+    {
+        return utf8 || cp850 || crlf || cleared || pause || trailing_blanks || final_line_break || spellings;
+    }
     void add(const allowances& other);
 };
 
@@ -44,6 +50,7 @@ enum class difference_kind {
     number,                // the number `written` for `wanted`
     word,                  // the word `written` for `wanted`
     character,             // the character `written` for `wanted`
+    clears_screen,         // the screen cleared (`written`) where the exercise writes `wanted`
 };
 
 // The first difference: where, and what was written against what was wanted.
@@ -65,12 +72,28 @@ struct comparison {
     allowances would;          // which ones
 };
 
-// Compares `received` with the `expected` bytes (Windows-1252, LF).
-comparison compare(const std::string& expected, const std::string& received, tolerance how);
+// Where a program's text starts: at its first words, which a screen cleared
+// first may precede, or later in its dialogue.
+enum class text_start { first_words, later };
+
+// Compares `received` with the `expected` bytes (Windows-1252, LF). Lone
+// bytes from 0x80 on are read as Windows-1252, or as the Windows console's
+// code page 850 where that agrees with the exercise further.
+comparison compare(const std::string& expected, const std::string& received, tolerance how,
+                   text_start from = text_start::first_words);
+
+// How a byte from 0x80 on that is no part of a UTF-8 letter is read.
+enum class single_bytes { windows_1252, cp850 };
 
 // Returns the text in the exercise's bytes (Windows-1252 letters, LF line
-// breaks), noting in `used` each allowance that was needed.
-std::string as_exercise_bytes(const std::string& text, allowances& used);
+// breaks, no clearing of the screen before its first words), noting in
+// `used` each allowance that was needed (exercise_bytes.cpp).
+std::string as_exercise_bytes(const std::string& text, allowances& used, text_start from,
+                              single_bytes bytes = single_bytes::windows_1252);
+
+// Returns the length of the bytes at `at` that clear a screen (what `clear`,
+// `tput clear` and `cls` write, several in a row); 0 when there are none.
+std::size_t clear_screen_at(const std::string& text, std::size_t at);
 
 // Returns the exercise's bytes (Windows-1252) as UTF-8; each byte must be
 // one that Windows-1252 defines.

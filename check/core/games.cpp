@@ -84,42 +84,30 @@ public:
         return turn();
     }
 
-    // Checks a turn against the exercise's text; false, with the fault given,
-    // when they differ.
-    bool expect(const std::string& text, const std::string& expected)
-    {
-        const comparison compared = compare(expected, text, options_.how);
-        used_.add(compared.used);
-        if (compared.same) return true;
-        result_.expected = expected;
-        result_.received = compared.received;
-        failed({.kind = fault_kind::differs,
-                .first = compared.first,
-                .strict_only = compared.strict_only,
-                .would = compared.would});
-        return false;
-    }
+    // Checks a turn against the exercise's text, after which the exercise
+    // waits for an answer; false, with the fault given, when they differ.
+    bool expect(const std::string& text, const std::string& expected) { return agrees(text, expected, true); }
 
     // Checks the game's last text, which a pause at the end may follow.
     bool expect_last(const std::string& text, const std::string& expected)
     {
         if (last_end_ == turn_end::waiting && options_.how != tolerance::strict) {
-            allowances shown;
-            const std::string bytes = as_exercise_bytes(text, shown);
+            const comparison compared = compare(expected, text, options_.how, from_);
+            const std::string& bytes = compared.received;
             if (bytes.size() > expected.size() && bytes.starts_with(expected)) {
-                used_.add(shown);
+                used_.add(compared.used);
                 used_.pause = true;
                 used_.pause_text = bytes.substr(expected.size());
                 return true;
             }
         }
-        return expect(text, expected);
+        return agrees(text, expected, false);
     }
 
     // Whether the turn is this text of the exercise, allowances included.
     bool is(const std::string& text, const std::string& expected)
     {
-        const comparison compared = compare(expected, text, options_.how);
+        const comparison compared = compare(expected, text, options_.how, from_);
         if (compared.same) used_.add(compared.used);
         return compared.same;
     }
@@ -164,10 +152,37 @@ public:
 private:
     double seconds() const { return std::chrono::duration<double>(options_.timeout).count(); }
 
+    // Checks a turn against the exercise's text; a program that goes on
+    // where the exercise `waits` for an answer did not wait for it.
+    bool agrees(const std::string& text, const std::string& expected, bool waits)
+    {
+        const comparison compared = compare(expected, text, options_.how, from_);
+        used_.add(compared.used);
+        if (compared.same) return true;
+        result_.expected = expected;
+        result_.received = compared.received;
+        // Gone on past where the exercise waits: unless it only added a
+        // prompt of its own and waited there.
+        const bool prompt_of_its_own =
+            last_end_ == turn_end::waiting && compared.received.find('\n', expected.size()) == std::string::npos;
+        if (waits && compared.first.kind == difference_kind::wrote_more && !prompt_of_its_own) {
+            fault f{.kind = fault_kind::did_not_wait, .first = compared.first, .text = compared.first.written};
+            f.leftover_line_break = took_leftover_line_break(expected, options_);
+            failed(std::move(f));
+            return false;
+        }
+        failed({.kind = fault_kind::differs,
+                .first = compared.first,
+                .strict_only = compared.strict_only,
+                .would = compared.would});
+        return false;
+    }
+
     void show(const char* who, const std::string& text)
     {
         allowances shown;
-        const std::string readable = options_.how == tolerance::strict ? text : as_exercise_bytes(text, shown);
+        const std::string readable =
+            options_.how == tolerance::strict ? text : as_exercise_bytes(text, shown, text_start::later);
         for (const std::string& line : lines_of(readable))
             result_.played += "      " + std::string(who) + " │ " + visible(line) + "\n";
     }
@@ -177,6 +192,7 @@ private:
     std::optional<std::string> judged(const check::turn& t)
     {
         const std::string text = without_titles(t.text);
+        from_ = turns_++ == 0 ? text_start::first_words : text_start::later;
         last_end_ = t.end;
         show(verdicts::program_turn, text);
         if (t.end == turn_end::full) return failed({.kind = fault_kind::floods});
@@ -216,6 +232,8 @@ private:
     std::unique_ptr<session> program_;
     allowances used_;
     turn_end last_end_ = turn_end::waiting;
+    std::size_t turns_ = 0;
+    text_start from_ = text_start::first_words;  // where the last turn's text starts
     bool ended_ = false;
 };
 

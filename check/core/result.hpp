@@ -13,8 +13,10 @@ enum class fault_kind {
     none,
     differs,                // the texts differ: `difference`
     asks_for_more,          // after the last line it waited for more, its dialogue unfinished
+    did_not_wait,           // it went on, writing `text`, where the exercise waits for an answer
+    waits_for_key,          // after its whole dialogue it sat, neither reading nor ending: `seconds`
     crashed,                // a signal or an exception ended it: `text` names it
-    out_of_memory,          // it reached the memory limit
+    out_of_memory,          // it reached the memory limit, of `mebibytes` where known
     loops,                  // the time ran out while it computed: `seconds`
     idle,                   // the time ran out while it neither computed nor read: `seconds`
     floods,                 // it wrote more than the output limit
@@ -40,6 +42,13 @@ struct fault {
     double seconds = 0;
     bool strict_only = false;  // only the allowances in `would` kept them apart
     allowances would = {};
+    std::size_t mebibytes = 0;
+    // did_not_wait: the answer is read with scanf("%c") after a line, whose
+    // line break it probably took for the answer.
+    bool leftover_line_break = false;
+    // waits_for_key: what it wrote is short of the dialogue, the rest maybe
+    // still in its buffer.
+    bool maybe_buffered = false;
 };
 
 struct case_result {

@@ -28,11 +28,26 @@ struct turn {
 
 // How a program ended, once finish() has ended it.
 struct ending {
-    bool crashed = false;        // a signal (POSIX) or an exception (Windows) ended it
-    unsigned code = 0;           // its exit status, or the signal or exception
-    bool out_of_memory = false;  // it reached the memory limit
-    bool left_running = false;   // it ended, but what it started kept its output open
-    std::string errors = {};     // the start of what it wrote to standard error
+    bool crashed = false;          // a signal (POSIX) or an exception (Windows) ended it
+    unsigned code = 0;             // its exit status, or the signal or exception
+    bool out_of_memory = false;    // it reached the memory limit
+    bool left_running = false;     // it ended, but what it started kept its output open
+    std::string errors = {};       // the start of what it wrote to standard error
+    std::size_t memory_limit = 0;  // the memory it was allowed, in bytes; 0 when none or unknown
+};
+
+// Why a program could not start, which verdicts.cpp words.
+enum class start_failure {
+    no_such_file,    // nothing by that name (on PATH, for a bare name)
+    not_executable,  // a file that may not be run: no permission to run it
+    not_a_program,   // no program for this system: another system's, or text with no interpreter line
+    no_interpreter,  // a script whose interpreter `what` is not installed
+    other,           // the system's own reason, `what`
+};
+
+struct start_error {
+    start_failure kind = start_failure::other;
+    std::string what = {};
 };
 
 class session {

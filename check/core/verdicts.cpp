@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace check::verdicts {
 
@@ -77,16 +78,69 @@ std::string difference_verdict(const difference& d)
     case difference_kind::word:
     case difference_kind::character:
         return "alla riga " + line + " il programma ha scritto " + quoted(d.written) + " invece di " + quoted(d.wanted);
+    case difference_kind::clears_screen:
+        return "alla riga " + line +
+               " il programma pulisce lo schermo, ma l'esercizio non lo fa mai (è accettato solo all'inizio, prima di "
+               "ogni altro testo)";
     }
     return "";
 }
 
-// Under --strict, the allowances that alone kept the texts apart.
+// The allowances of the usual comparison, in the order they are named, with
+// what their names ask of the words after them.
+struct allowance_name {
+    bool allowances::*needed;
+    const char* name;
+    bool plural;
+    bool masculine;
+};
+constexpr allowance_name usual_allowances[] = {
+    {&allowances::utf8, "lettere accentate in UTF-8", true, false},
+    {&allowances::cp850, "lettere accentate per la console di Windows (CP850)", true, false},
+    {&allowances::crlf, "a capo CR LF", true, true},
+    {&allowances::cleared, "pulizia dello schermo all'inizio", false, false},
+};
+
+// Under --strict, the allowances that alone kept the texts apart: "lettere
+// accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi".
 std::string strict_verdict(const allowances& would)
 {
-    if (would.utf8 && would.crlf) return "lettere accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi";
-    if (would.utf8) return "lettere accentate in UTF-8: con --strict non sono ammesse";
-    return "a capo CR LF: con --strict non sono ammessi";
+    std::vector<const allowance_name*> named;
+    for (const allowance_name& a : usual_allowances)
+        if (would.*a.needed) named.push_back(&a);
+    std::string text;
+    bool plural = named.size() > 1;
+    bool masculine = false;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == named.size() ? " e " : ", ") + std::string(named[i]->name);
+        plural = plural || named[i]->plural;
+        masculine = masculine || named[i]->masculine;
+    }
+    if (!plural) return text + ": con --strict non è ammessa";
+    return text + ": con --strict non sono " + (masculine ? "ammessi" : "ammesse");
+}
+
+// Says that the program went on without waiting for its answer, and why
+// where the cause is likely.
+std::string did_not_wait(const fault& f)
+{
+    const std::string went_on = "il programma non ha aspettato la risposta: ";
+    if (f.leftover_line_break)
+        return went_on +
+               "probabilmente scanf(\"%c\") ha letto l'a capo rimasto dalla riga prima; scrivi scanf(\" %c\"), con "
+               "uno spazio";
+    return went_on + "ha scritto subito " + quoted(f.text);
+}
+
+std::string waits_for_key(const fault& f)
+{
+    std::string text = "il programma sembra aspettare che si prema un tasto (getch(), system(\"pause\")): dopo "
+                       "l'ultimo dato non è terminato entro " +
+                       seconds(f.seconds);
+    if (f.maybe_buffered)
+        text += "; l'ultima riga potrebbe essere ancora nel suo buffer: scrivi fflush(stdout); prima di aspettare il "
+                "tasto";
+    return text;
 }
 
 // Tells why no number agrees with the hints: the largest guess called
@@ -111,7 +165,11 @@ std::string verdict(const fault& f)
     case fault_kind::asks_for_more:
         return "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti";
     case fault_kind::crashed: return "il programma si è interrotto per un errore (" + f.text + ")";
-    case fault_kind::out_of_memory: return "il programma ha usato troppa memoria";
+    case fault_kind::did_not_wait: return did_not_wait(f);
+    case fault_kind::waits_for_key: return waits_for_key(f);
+    case fault_kind::out_of_memory:
+        return "il programma ha usato troppa memoria" +
+               (f.mebibytes > 0 ? ": ha raggiunto il limite di " + std::to_string(f.mebibytes) + " MiB" : "");
     case fault_kind::loops:
         return "il programma non è terminato entro " + seconds(f.seconds) + ": forse un ciclo infinito";
     case fault_kind::idle:
@@ -145,9 +203,8 @@ std::string allowed(const allowances& used)
     const auto add = [&](bool needed, const std::string& name) {
         if (needed) text += (text.empty() ? "" : ", ") + name;
     };
-    add(used.utf8, "lettere accentate in UTF-8");
-    add(used.crlf, "a capo CR LF");
-    add(used.pause, "pausa alla fine (" + quoted(used.pause_text) + ")");
+    for (const allowance_name& a : usual_allowances) add(used.*a.needed, a.name);
+    add(used.pause, used.pause_text.empty() ? "pausa alla fine" : "pausa alla fine (" + quoted(used.pause_text) + ")");
     add(used.trailing_blanks, "spazi diversi alla fine delle righe");
     add(used.final_line_break, "a capo finale diverso");
     add(used.spellings, "parole dell'esercizio scritte correttamente");
@@ -191,6 +248,31 @@ std::string unknown_case(const std::string& name, const std::string& exercise_na
 }
 
 std::string not_compiled(const std::string& program_name) { return program_name + ": il programma non compila"; }
+
+std::string cannot_start(const start_error& error)
+{
+    switch (error.kind) {
+    case start_failure::no_such_file: return "il file non esiste";
+    case start_failure::not_executable: return "il file non si può eseguire: non ha il permesso di esecuzione";
+    case start_failure::not_a_program: return "non è un programma per questo sistema";
+    case start_failure::no_interpreter: return "è uno script, ma il suo interprete " + error.what + " non è installato";
+    case start_failure::other: return error.what;
+    }
+    return error.what;
+}
+
+std::string no_compiler(bool cpp)
+{
+    return cpp ? "nessun compilatore C++ trovato (installa g++, oppure indicane uno con --cc)"
+               : "nessun compilatore C trovato (installa gcc, oppure indicane uno con --cc)";
+}
+
+std::string compiler_not_started(const std::string& compiler, const start_error& error)
+{
+    return "impossibile avviare il compilatore " + compiler + ": " + cannot_start(error);
+}
+
+const char* const compiler_failed = "il compilatore è terminato con un errore";
 
 const char* const student = "studente";
 const char* const missing = "—";
@@ -296,7 +378,7 @@ std::string notice(const class_notice& n)
     const std::string file = n.file + ": ";
     switch (n.kind) {
     case notice_kind::not_a_program: return file + "non è un programma";
-    case notice_kind::not_a_source: return file + "non è un sorgente C";
+    case notice_kind::not_a_source: return file + "non è un sorgente C o C++";
     case notice_kind::not_an_exercise: return file + "il nome non è quello di un esercizio";
     case notice_kind::not_tried: return file + "non provato: è stato provato " + n.other;
     case notice_kind::no_student: return file + "non è nella cartella di uno studente";

@@ -6,6 +6,7 @@
 #include "classroom.hpp"
 #include "moodle.hpp"
 #include "result.hpp"
+#include "session.hpp"
 
 #include <cstddef>
 #include <string>
@@ -59,6 +60,15 @@ std::string unknown_case(const std::string& name, const std::string& exercise_na
 
 // A C source that does not compile: the heading of what the compiler said.
 std::string not_compiled(const std::string& program_name);
+
+// Why a program could not start, after "impossibile avviare PROGRAMMA: ".
+std::string cannot_start(const start_error& error);
+
+// Compiling a source: no compiler for its language (C, or C++ with `cpp`),
+// one that cannot start, one that failed without a word.
+std::string no_compiler(bool cpp);
+std::string compiler_not_started(const std::string& compiler, const start_error& error);
+extern const char* const compiler_failed;
 
 // The class: the cells of its table and the heading of its faults.
 extern const char* const student;              // "studente"

@@ -1,6 +1,7 @@
 // Checking programs as processes: a class's folder or archive read into
 // students and programs (check/core/class_layout.hpp), each program
-// compiled when it is a C source and checked, several at once, with a line
+// compiled when it is a C or C++ source, or run by its interpreter when it
+// is a script, and checked, several at once, with a line
 // on the terminal telling how far it has gone; then the programs too alike
 // to be chance.
 #include "classroom.hpp"
@@ -14,17 +15,37 @@
 
 #include <check/core/class_facts.hpp>
 #include <check/core/class_printers.hpp>
+#include <check/core/verdicts.hpp>
 
 #include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 namespace check {
 
 namespace {
+
+// The interpreter that runs a script, by what its name ends with: the one
+// --con names for any file with an extension that is no program, Python's
+// for a .py; empty for what is no script.
+std::vector<std::string> interpreter_of(const std::string& path, const std::string& interpreter)
+{
+    const std::string extension = lowercase(utf8_of(path_of(path).extension()));
+    if (extension.empty() || extension == ".exe" || extension == ".o" || source_language(path)) return {};
+    if (!interpreter.empty()) return {interpreter};
+    return extension == ".py" ? os::python_command() : std::vector<std::string>{};
+}
+
+// The text of a source, for the hints it makes surer.
+std::string text_of(const std::string& path)
+{
+    std::ifstream file(path_of(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 struct task {
     std::string student;
@@ -69,10 +90,10 @@ std::vector<task> tasks_of(const class_layout& layout)
 }
 
 // A name of our own for an archive's file copied to the disk: the
-// exercise's, with the file's extension when it is only letters and digits.
+// exercise's, with the file's extension when it is only letters and digits
+// (a source's tells its language).
 std::string copy_name(const task& t)
 {
-    if (t.program->kind == program_kind::c_source) return t.exercise + ".c";
     const std::string extension = utf8_of(path_of(t.program->file).extension());
     const bool plain = extension.size() > 1 && extension.size() <= 10 &&
                        std::all_of(extension.begin() + 1, extension.end(), [](char c) {
@@ -104,9 +125,7 @@ class_entry check_task(const command_line& line, const class_files& from, const 
     } else {
         file = on_disk(from, t.program->path);
     }
-    std::vector<std::string> command = {file};
-    if (t.program->kind == program_kind::script) command.insert(command.begin(), line.interpreter);
-    entry = check_entry(line, t.exercise, command);
+    entry = check_entry(line, t.exercise, {file});
     entry.student = t.student;
     if (t.program->kind == program_kind::c_source) entry.source = t.contents;
     if (from.archive) {
@@ -134,13 +153,19 @@ bool write_file(const std::string& path, const std::function<void(std::ostream&)
 
 }  // namespace
 
-starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit)
+starter native_starter(const std::vector<std::string>& command, std::size_t memory_limit,
+                       const std::string& interpreter)
 {
-    return [command, memory_limit](bool console, std::string& error) {
+    return [command, memory_limit, interpreter](bool console, std::string& error) {
         os::session_options options;
         options.console = console;
         options.memory_limit = memory_limit;
-        return os::start(command, options, error);
+        start_error why;
+        std::unique_ptr<session> started = os::start(command, options, why);
+        if (!started && why.kind == start_failure::no_such_file && !interpreter.empty())
+            why = {start_failure::no_interpreter, interpreter};
+        if (!started) error = verdicts::cannot_start(why);
+        return started;
     };
 }
 
@@ -151,21 +176,31 @@ class_entry check_entry(const command_line& line, const std::string& exercise, s
     entry.program = command.back();
     entry.result.program = entry.program;
     scratch_folder scratch;
-    if (is_c_source(command[0])) {
+    options options = line.options;
+    options.tells_waiting = os::tells_waiting();
+    options.crash_name = os::crash_name;
+    const std::vector<std::string> interpreter = interpreter_of(command[0], line.interpreter);
+    std::error_code ignored;
+    if (source_language(command[0]) && !std::filesystem::exists(path_of(command[0]), ignored)) {
+        entry.state = entry_state::not_started;
+        entry.messages = verdicts::cannot_start({start_failure::no_such_file});
+        return entry;
+    }
+    if (source_language(command[0])) {
         const compiled built = compile(command[0], scratch.path(), line.compiler);
         if (!built.ok) {
             entry.state = built.no_compiler ? entry_state::not_started : entry_state::not_compiled;
             entry.messages = built.messages;
             return entry;
         }
+        options.source = text_of(command[0]);
         command[0] = built.program;
+    } else {
+        command.insert(command.begin(), interpreter.begin(), interpreter.end());
     }
-    options options = line.options;
-    options.tells_waiting = os::tells_waiting();
-    options.crash_name = os::crash_name;
     std::string error;
-    if (!check_program(*quaderno::find_exercise(exercise), native_starter(command, line.memory_limit), options,
-                       entry.result, error)) {
+    const starter start = native_starter(command, line.memory_limit, interpreter.empty() ? "" : interpreter.front());
+    if (!check_program(*quaderno::find_exercise(exercise), start, options, entry.result, error)) {
         entry.state = entry_state::not_started;
         entry.messages = error;
         return entry;

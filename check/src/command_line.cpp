@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* usage =
     "uso: quaderno-check [--all] [--strict | --tollerante] [--exact] [--timeout SECONDI] [--junit FILE] "
-    "[--memoria MIB] [--verbose] [--cc COMPILATORE] ESERCIZIO PROGRAMMA [ARGOMENTI...]\n"
+    "[--memoria MIB] [--verbose] [--cc COMPILATORE] [--con INTERPRETE] ESERCIZIO PROGRAMMA [ARGOMENTI...]\n"
     "     quaderno-check [--classe CARTELLA] [-j N] [--con INTERPRETE] [--html FILE] [--csv FILE] [ESERCIZIO]\n"
     "     quaderno-check --mostra CASO ESERCIZIO\n"
     "     quaderno-check --esporta vpl|coderunner [--all] ESERCIZIO [FILE]";

@@ -16,7 +16,7 @@ struct command_line {
     check::options options;
     std::string junit, html, csv;  // files to write the results to
     std::string compiler;          // --cc
-    std::string interpreter;       // --con: what runs a script in a class
+    std::string interpreter;       // --con: what runs a script
     std::string folder;            // --classe
     std::string case_name;         // --mostra
     std::string export_format;     // --esporta: vpl or coderunner

@@ -1,9 +1,11 @@
-// Compiling a student's C source. Where the system has no conio.h (POSIX), a
-// small one stands in, so that a program written for Windows with getch()
-// compiles and runs as it does there.
+// Compiling a student's C or C++ source. Where the system has no conio.h
+// (POSIX), a small one stands in (check/student/conio.h), so that a program
+// written for Windows with getch() compiles and runs as it does there.
 #include "compile.hpp"
 
-#include "os.hpp"
+#include "conio_h.hpp"
+
+#include <check/core/verdicts.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -13,28 +15,6 @@
 namespace check {
 
 namespace {
-
-// Stands in for Windows' conio.h where there is none. The checker types an
-// answer as a line on standard input there, so a key is the next character
-// that is not the end of a line.
-constexpr const char* conio_h = R"(/* conio.h for programs written for Windows, as quaderno-check compiles them. */
-#ifndef QUADERNO_CONIO_H
-#define QUADERNO_CONIO_H
-#include <stdio.h>
-static inline int getch(void)
-{
-    int c;
-    do c = getchar();
-    while (c == '\n' || c == '\r');
-    return c;
-}
-static inline int getche(void) { return getch(); }
-static inline int _getch(void) { return getch(); }
-static inline int _getche(void) { return getch(); }
-static inline int kbhit(void) { return 1; }
-static inline void clrscr(void) {}
-#endif
-)";
 
 // How long a compiler may take over one program.
 constexpr std::chrono::seconds compile_time{60};
@@ -48,40 +28,40 @@ std::string lowercase(std::string text)
     return text;
 }
 
-bool is_c_source(const std::string& path)
-{
-    return lowercase(std::filesystem::path(path).extension().string()) == ".c";
-}
-
 compiled compile(const std::string& source, const std::filesystem::path& folder, const std::string& compiler)
 {
     compiled result;
+    const language written_in = source_language(source).value_or(language::c);
     std::string cc = compiler;
     if (cc.empty()) {
-        const std::vector<std::string> found = os::c_compilers();
+        const std::vector<std::string> found = os::compilers(written_in);
         if (found.empty()) {
             result.no_compiler = true;
-            result.messages = "nessun compilatore C trovato (installa gcc, oppure indicane uno con --cc)";
+            result.messages = verdicts::no_compiler(written_in == language::cpp);
             return result;
         }
         cc = found.front();
     }
     const std::filesystem::path program =
         folder / (std::filesystem::path(source).stem().string() + os::executable_suffix);
-    std::vector<std::string> command = {cc, source, "-o", program.string()};
+    // The language said outright: gcc takes boxkind.C for C++, and knows no
+    // .CXX at all.
+    std::vector<std::string> command = {
+        cc, "-x", written_in == language::cpp ? "c++" : "c", source, "-x", "none", "-o", program.string()};
     if (std::string(os::executable_suffix).empty()) {
         std::ofstream(folder / "conio.h") << conio_h;
         command.push_back("-I" + folder.string());
     }
+    for (std::string& option : os::link_options()) command.push_back(std::move(option));
     command.push_back("-lm");
 
     os::session_options options;
     options.memory_limit = std::size_t{2} << 30;
-    std::string error;
+    start_error error;
     std::unique_ptr<session> run = os::start(command, options, error);
     if (!run) {
         result.no_compiler = true;
-        result.messages = "impossibile avviare il compilatore " + cc + ": " + error;
+        result.messages = verdicts::compiler_not_started(cc, error);
         return result;
     }
     run->end_input();
@@ -92,7 +72,7 @@ compiled compile(const std::string& source, const std::filesystem::path& folder,
     if (result.ok)
         result.program = program.string();
     else
-        result.messages = e.errors.empty() ? "il compilatore è terminato con un errore" : e.errors;
+        result.messages = e.errors.empty() ? verdicts::compiler_failed : e.errors;
     return result;
 }
 

@@ -1,6 +1,8 @@
-// A student's C source, compiled with the system's C compiler before it is
-// checked.
+// A student's C or C++ source, compiled with the system's compiler before it
+// is checked.
 #pragma once
+
+#include "os.hpp"
 
 #include <filesystem>
 #include <string>
@@ -12,9 +14,6 @@ namespace check {
 // compared as Windows compares them ("Boxkind.C" is boxkind's source).
 std::string lowercase(std::string name);
 
-// Whether the program named on the command line is a C source to compile.
-bool is_c_source(const std::string& path);
-
 struct compiled {
     bool ok = false;
     bool no_compiler = false;  // there is no compiler to run, which is no fault of the program
@@ -22,8 +21,9 @@ struct compiled {
     std::string messages;      // the compiler's first messages, or why there is none
 };
 
-// Compiles `source` into a program in `folder` with `compiler` (empty: the
-// first that os::c_compilers() finds).
+// Compiles `source`, a file that source_language() knows, into a program in
+// `folder` with `compiler` (empty: the first that os::compilers() finds),
+// the maths library linked.
 compiled compile(const std::string& source, const std::filesystem::path& folder, const std::string& compiler);
 
 // A folder of its own under the system's temporary folder, removed with

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <check/core/session.hpp>
+#include <check/core/source_language.hpp>
 
 #include <cstddef>
 #include <functional>
@@ -28,8 +29,8 @@ struct session_options {
 
 // Starts command[0], looked up on PATH when it holds no slash as a shell
 // would, with the rest as its arguments, in a group of processes of its own
-// (a job object on Windows). Returns nullptr, with the system's reason in
-// `error`, when it cannot start.
+// (a job object on Windows). Returns nullptr, with why in `error`, when it
+// cannot start.
 //
 // On POSIX systems (posix/): the program is in a session and group of
 // its own, and on Linux is killed when the thread that started it ends
@@ -38,7 +39,7 @@ struct session_options {
 // it. A program ended by finish() at `until` is not `crashed`, its code the
 // signal (9).
 std::unique_ptr<session> start(const std::vector<std::string>& command, const session_options& options,
-                               std::string& error);
+                               start_error& error);
 
 // Whether the system tells when a program waits for input; where it cannot,
 // a program is taken as waiting once it has been silent for a while.
@@ -70,10 +71,20 @@ unsigned processors();
 // library has no std::thread for).
 void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);
 
-// The C compilers to try, in order, when none is named: cc, gcc and clang
-// on PATH (POSIX); gcc on PATH, then where Dev-C++ and Code::Blocks install
-// MinGW (Windows). Only those that exist are returned.
-std::vector<std::string> c_compilers();
+// The compilers to try, in order, when none is named: cc, gcc and clang (C)
+// or c++, g++ and clang++ (C++) on PATH (POSIX); gcc or g++ on PATH, then
+// where Dev-C++ and Code::Blocks install MinGW (Windows). Only those that
+// exist are returned.
+std::vector<std::string> compilers(language source);
+
+// What a compiler is also told when it links a student's program: on
+// Windows -static, so that a program from a compiler that is not on PATH
+// (Dev-C++'s) finds no library missing when it runs; nothing on POSIX.
+std::vector<std::string> link_options();
+
+// The command that runs a Python script, its name to follow: python3
+// (POSIX), or the launcher that Python installs, py -3 (Windows).
+std::vector<std::string> python_command();
 
 // What a program file's name ends with: "" (POSIX), ".exe" (Windows).
 extern const char* const executable_suffix;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +154,12 @@ const fixture_case fixture_cases[] = {
      "longside_floods",
      1,
      "⇒ il programma ha scritto più di un milione di caratteri: forse un ciclo infinito\n"},
-    {"allocates_without_bound", {}, "longside", "longside_allocates", 1, "⇒ il programma ha usato troppa memoria\n"},
+    {"allocates_without_bound",
+     {},
+     "longside",
+     "longside_allocates",
+     1,
+     "⇒ il programma ha usato troppa memoria: ha raggiunto il limite di 256 MiB\n"},
     // The exercise's own spellings, "corrected": the case's note says why it fails.
     {"spellings_corrected",
      {},
@@ -329,49 +335,186 @@ TEST(report, is_coloured_on_a_terminal_unless_no_color_is_set)
     EXPECT_EQ(piped.report.find('\x1b'), std::string::npos);
 }
 
-// A C source is compiled with the system's compiler, then checked; a
-// generated source includes a fixture with its habit's macro defined.
-std::string c_source(const std::string& name, const std::string& text)
-{
-    const std::string path = testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
+// A student's file, a C or C++ source or a script, as a teacher names it:
+// compiled with the system's compiler where it is a source, then checked,
+// natively and, with MinGW's gcc and g++, under Wine. A generated source is
+// a fixture with its habit's macro defined.
+struct outcome {
+    int status;
+    const char* says;  // a line, or part of one, that the report must hold
+};
 
 struct source_case {
     const char* name;
+    std::vector<std::string> options;
     const char* exercise;
-    std::string source;
-    int status;
-    const char* says;
+    const char* file;    // the name it is saved as
+    std::string source;  // empty: the fixture `file` as it is
+    outcome native;
+    std::optional<outcome> windows;  // where the habit means something under Wine
 };
 
 void PrintTo(const source_case& c, std::ostream* out) { *out << c.name; }
 
-class c_source_program : public ::testing::TestWithParam<source_case> {};
-
-TEST_P(c_source_program, is_compiled_then_checked)
+// The file of the case, written in a folder of its own for `edition`.
+std::string student_file(const source_case& c, const std::string& edition)
 {
-    const source_case& c = GetParam();
-    const std::string path = c_source(std::string(c.name) + ".c", c.source);
-    const checked run = run_checker({c.exercise, path});
-    EXPECT_EQ(run.status, c.status) << run.report;
-    EXPECT_TRUE(run.report.starts_with("quaderno-check: esercizio " + std::string(c.exercise) + ", programma " + path))
-        << run.report;
-    EXPECT_NE(run.report.find(c.says), std::string::npos) << run.report;
+    if (c.source.empty()) return std::string(FIXTURE_SOURCES) + "/" + c.file;
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / (edition + "_" + c.name);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / c.file, std::ios::binary) << c.source;
+    return (folder / c.file).string();
 }
 
+void expect_outcome(const checked& run, const outcome& wanted)
+{
+    EXPECT_EQ(run.status, wanted.status) << run.report;
+    EXPECT_NE(run.report.find(wanted.says), std::string::npos) << run.report;
+}
+
+class student_file_program : public ::testing::TestWithParam<source_case> {};
+
+TEST_P(student_file_program, is_compiled_or_interpreted_then_checked)
+{
+    const source_case& c = GetParam();
+    if (std::string_view(c.file).ends_with(".py") && std::string_view(PYTHON).empty())
+        GTEST_SKIP() << "install python3";
+    const std::string path = student_file(c, "native");
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.exercise, path});
+    const checked run = run_checker(arguments);
+    expect_outcome(run, c.native);
+    const std::string heading = "quaderno-check: esercizio " + std::string(c.exercise) + ", programma " + path;
+    if (c.native.status != 2) {
+        EXPECT_TRUE(run.report.starts_with(heading)) << run.report;
+    }
+}
+
+#define LEFTOVER_LINE_BREAK                                                                                            \
+    "⇒ il programma non ha aspettato la risposta: probabilmente scanf(\"%c\") ha letto l'a capo rimasto dalla riga " \
+    "prima; scrivi scanf(\" %c\"), con uno spazio\n"
+
 const source_case source_cases[] = {
-    {"right_source", "longside", including("RIGHT", "longside.c"), 0, "tutti i 7 casi superati"},
-    // conio.h's getch(), which the checker provides where the system has none.
-    {"pause_with_getch", "longside", including("PAUSE_GETCH", "longside.c"), 0, "tutti i 7 casi superati"},
-    {"answers_read_with_getch", "guessback", including("GETCH", "guessback.c"), 0, "l'unico caso è superato"},
-    {"syntax_error", "longside", "int main(void) { return 0 }\n", 1, "syntax_error.c: il programma non compila:\n    "},
+    {"right_source",
+     {},
+     "longside",
+     "longside.c",
+     including("RIGHT", "longside.c"),
+     {0, "tutti i 7 casi superati"},
+     {}},
+    {"syntax_error",
+     {},
+     "longside",
+     "syntax_error.c",
+     "int main(void) { return 0 }\n",
+     {1, "syntax_error.c: il programma non compila:\n    "},
+     outcome{1, "syntax_error.c: il programma non compila:\n    "}},
+    // Dev-C++ makes a main.cpp for every program, printf or not; .C is C,
+    // where `class` is a name like any other.
+    {"main_cpp_written_with_printf",
+     {},
+     "longside",
+     "main.cpp",
+     including("RIGHT", "longside.c"),
+     {0, "tutti i 7 casi superati"},
+     outcome{0, "tutti i 7 casi superati"}},
+    {"iostream",
+     {},
+     "longside",
+     "longside_iostream.cpp",
+     "",
+     {0, "tutti i 7 casi superati"},
+     outcome{0, "tutti i 7 casi superati"}},
+    {"capital_c_is_c",
+     {},
+     "longside",
+     "LONGSIDE.C",
+     including("RIGHT", "longside.c") + "int taken(void) { int class = 3; return class; }\n",
+     {0, "tutti i 7 casi superati"},
+     {}},
+    // The pause at the end, as Dev-C++ teaches; getch() from conio.h in C++,
+    // which the checker provides where the system has none, and which under
+    // Wine waits for a key that cannot be pressed, the result still in its
+    // buffer.
+    {"pause_with_the_system_command",
+     {},
+     "longside",
+     "pausa.c",
+     including("PAUSE_SYSTEM", "longside.c"),
+     {0, "tutti i 7 casi superati"},
+     {}},
+    {"pause_with_getch_in_cpp",
+     {"--timeout", "10"},
+     "longside",
+     "getch.cpp",
+     including("PAUSE_GETCH", "longside.c"),
+     {0, "tutti i 7 casi superati"},
+     outcome{1,
+             "⇒ il programma sembra aspettare che si prema un tasto (getch(), system(\"pause\")): dopo l'ultimo dato "
+             "non è terminato entro 10 secondi; l'ultima riga potrebbe essere ancora nel suo buffer: scrivi "
+             "fflush(stdout); prima di aspettare il tasto\n"}},
+    {"answers_read_with_getch",
+     {},
+     "guessback",
+     "guessback.c",
+     including("GETCH", "guessback.c"),
+     {0, "l'unico caso è superato"},
+     {}},
+    // system("clear") before the first words (TERM is set for the tests);
+    // Wine's cls writes nothing to a pipe, Windows' a form feed.
+    {"screen_cleared_at_the_start",
+     {},
+     "longside",
+     "pulisci.c",
+     including("CLEARS_SCREEN", "longside.c"),
+     {0, "\naccettate: pulizia dello schermo all'inizio\n"},
+     outcome{0, "tutti i 7 casi superati"}},
+    {"screen_cleared_under_strict",
+     {"--strict"},
+     "longside",
+     "pulisci.c",
+     including("CLEARS_SCREEN", "longside.c"),
+     {1, "⇒ pulizia dello schermo all'inizio: con --strict non è ammessa\n"},
+     {}},
+    {"accents_for_the_windows_console",
+     {},
+     "boxkind",
+     "boxkind.c",
+     including("CP850", "boxkind.c"),
+     {0, "\naccettate: lettere accentate per la console di Windows (CP850)\n"},
+     {}},
+    // scanf("%c") after scanf("%d") takes the line break left over: the
+    // game, and its cases with --exact, say so.
+    {"answer_read_with_scanf_c",
+     {"--exact"},
+     "guessback",
+     "guessback.c",
+     including("LEFTOVER_LINE_BREAK", "guessback.c"),
+     {1, LEFTOVER_LINE_BREAK "    stesso errore anche in: massimo_1_propone_sempre_1\n"},
+     outcome{1, LEFTOVER_LINE_BREAK}},
+    // A .py runs with Python, which Wine does not have.
+    {"python_script",
+     {},
+     "flatprice",
+     "flatprice.py",
+     "",
+     {0, "\naccettate: lettere accentate in UTF-8\n"},
+     outcome{2, ": è uno script, ma il suo interprete py non è installato\n"}},
+    // malloc refused at the limit, and the program returns 3. Wine sets no
+    // limit on a job's memory and keeps no count of an ended program's, so
+    // that there it passes; Windows refuses the memory and its job says so.
+    {"allocates_to_the_limit",
+     {},
+     "longside",
+     "memoria.c",
+     including("ALLOCATES_TO_THE_LIMIT", "longside.c"),
+     {1, "⇒ il programma ha usato troppa memoria: ha raggiunto il limite di 256 MiB\n"},
+     {}},
 };
 
 std::string source_name(const ::testing::TestParamInfo<source_case>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(sources, c_source_program, ::testing::ValuesIn(source_cases), source_name);
+INSTANTIATE_TEST_SUITE_P(sources, student_file_program, ::testing::ValuesIn(source_cases), source_name);
 
 // A program that starts processes in a loop is ended with all of them, and
 // the next case runs.
@@ -448,7 +591,14 @@ const usage_case usage_cases[] = {
      "upcheck, evenodd, hiddenpick, guessback, flatprice, stockorder)\n"},
     {"program_that_cannot_start",
      {"boxkind", "/nonexistent/a.out"},
-     "quaderno-check: impossibile avviare /nonexistent/a.out: No such file or directory\n"},
+     "quaderno-check: impossibile avviare /nonexistent/a.out: il file non esiste\n"},
+    {"source_that_is_not_there",
+     {"boxkind", "/nonexistent/boxkind.cpp"},
+     "quaderno-check: impossibile avviare /nonexistent/boxkind.cpp: il file non esiste\n"},
+    {"file_that_may_not_run",
+     {"boxkind", FIXTURE_SOURCES "/../checker_run.hpp"},
+     "quaderno-check: impossibile avviare " FIXTURE_SOURCES
+     "/../checker_run.hpp: il file non si può eseguire: non ha il permesso di esecuzione\n"},
     {"bad_timeout",
      {"--timeout", "0", "boxkind", "/bin/true"},
      "quaderno-check: --timeout vuole un numero di secondi maggiore di 0 e fino a 3600, non 0\n"},
@@ -480,6 +630,15 @@ std::optional<windows_checker> windows_edition()
     const std::size_t second = fields.find('|', first + 1);
     return windows_checker{fields.substr(0, first), fields.substr(first + 1, second - first - 1),
                            fields.substr(second + 1)};
+}
+
+// Returns the name Windows gives a file of this system under Wine: drive Z:
+// is the root.
+std::string windows_path(const std::string& path)
+{
+    std::string name = "Z:" + std::filesystem::weakly_canonical(path).string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 }
 
 checked run_windows_checker(const windows_checker& windows, std::vector<std::string> arguments)
@@ -522,6 +681,18 @@ TEST(windows, reports_a_wrong_program)
         << run.report;
 }
 
+// --memoria 0 is no limit, which no program is near: once, every program's
+// peak was found at or past it.
+TEST(windows, without_a_memory_limit_a_program_is_never_out_of_memory)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const checked run =
+        run_windows_checker(*windows, {"--memoria", "0", "longside", windows->programs + "/longside.exe"});
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find("\ntutti i 7 casi superati;"), std::string::npos) << run.report;
+}
+
 // cmd.exe, given its arguments one by one, ends as a program that an access
 // violation ends.
 TEST(windows, reports_a_crash_by_its_exception)
@@ -546,6 +717,33 @@ TEST(windows, passes_a_right_program_that_pauses_at_the_end)
     EXPECT_NE(run.report.find("\ntutti i 7 casi superati;"), std::string::npos) << run.report;
     EXPECT_NE(run.report.find("pausa alla fine («"), std::string::npos) << run.report;
 }
+
+// The students' files of the table above, compiled by quaderno-check.exe
+// with MinGW's gcc and g++.
+class windows_student_file : public ::testing::TestWithParam<source_case> {};
+
+TEST_P(windows_student_file, is_compiled_with_mingw_then_checked)
+{
+    const auto windows = windows_edition();
+    if (!windows) GTEST_SKIP() << "only in the Windows tests";
+    const source_case& c = GetParam();
+    // MinGW's gcc.exe and g++.exe, as Dev-C++ puts them, on the PATH of the
+    // checker under Wine (which elsewhere has no compiler).
+    setenv("WINEPATH", windows_path(windows->programs + "/../test-bin/mingw").c_str(), 1);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.exercise, windows_path(student_file(c, "windows"))});
+    expect_outcome(run_windows_checker(*windows, arguments), *c.windows);
+}
+
+std::vector<source_case> under_wine()
+{
+    std::vector<source_case> cases;
+    std::copy_if(std::begin(source_cases), std::end(source_cases), std::back_inserter(cases),
+                 [](const source_case& c) { return c.windows.has_value(); });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(windows, windows_student_file, ::testing::ValuesIn(under_wine()), source_name);
 
 TEST(windows, plays_hiddenpick)
 {

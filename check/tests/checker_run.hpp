@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,13 @@ inline checked run_checker(const std::vector<std::string>& arguments)
     return {run.exit_status, run.output + run.errors};
 }
 
-// A C source that includes fixtures/<fixture_source> with `macro` defined.
+// A source made of fixtures/<fixture_source> with `macro` defined first, as
+// a student's own file holds it all.
 inline std::string including(const char* macro, const char* fixture_source)
 {
-    return std::string("#define ") + macro + "\n#include \"" + FIXTURE_SOURCES + "/" + fixture_source + "\"\n";
+    std::ifstream file(std::string(FIXTURE_SOURCES) + "/" + fixture_source, std::ios::binary);
+    return std::string("#define ") + macro + "\n" +
+           std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace check_tests

@@ -21,7 +21,6 @@ struct layout_case {
         const char* exercise;
         bool scripts;
         bool archive;
-        bool cxx = false;
     } options;
     std::vector<std::string> students;
     std::vector<std::string> programs;  // "student|exercise|path"
@@ -45,8 +44,6 @@ constexpr auto one_exercise = decltype(layout_case::options){"stockorder", false
 constexpr auto one_exercise_zipped = decltype(layout_case::options){"stockorder", false, true};
 constexpr auto every_exercise = decltype(layout_case::options){"", false, false};
 constexpr auto every_exercise_zipped = decltype(layout_case::options){"", false, true};
-constexpr auto every_exercise_in_the_page = decltype(layout_case::options){"", false, true, true};
-constexpr auto one_exercise_in_the_page = decltype(layout_case::options){"stockorder", false, true, true};
 
 const layout_case cases[] = {
     {"moodle_with_folders_takes_each_students_one_source_whatever_its_name",
@@ -129,27 +126,6 @@ const layout_case cases[] = {
      {"anna|boxkind|anna/./boxkind.c"},
      {"|../../etc/boxkind.c|unsafe_name", "|/home/anna/boxkind.c|unsafe_name", "|C:\\anna\\boxkind.c|unsafe_name",
       "|anna/../../boxkind.c|unsafe_name", "|boxkind.c|no_student"}},
-    {"the_page_takes_cxx_sources_after_c_ones",
-     {{"anna/boxkind.cpp"}, {"anna/boxkind.c"}, {"bruno/Longside.CC"}, {"bruno/upcheck.cxx"}, {"bruno/evenodd.hpp"}},
-     every_exercise_in_the_page,
-     {"anna", "bruno"},
-     {"anna|boxkind|anna/boxkind.c", "bruno|longside|bruno/Longside.CC", "bruno|upcheck|bruno/upcheck.cxx"},
-     {"bruno|evenodd.hpp|not_a_source"}},
-    {"for_one_exercise_the_page_takes_a_cxx_source",
-     {{"Mario Rossi_1_assignsubmission_file_magazzino.cpp"},
-      {"Giulia Bianchi_2_assignsubmission_file_a.cpp"},
-      {"Giulia Bianchi_2_assignsubmission_file_stockorder.c"}},
-     one_exercise_in_the_page,
-     {"Giulia Bianchi", "Mario Rossi"},
-     {"Giulia Bianchi|stockorder|Giulia Bianchi_2_assignsubmission_file_stockorder.c",
-      "Mario Rossi|stockorder|Mario Rossi_1_assignsubmission_file_magazzino.cpp"},
-     {"Giulia Bianchi|a.cpp|not_tried"}},
-    {"the_command_line_leaves_cxx_sources_out",
-     {{"anna/boxkind.cpp"}},
-     every_exercise_zipped,
-     {"anna"},
-     {},
-     {"anna|boxkind.cpp|not_a_source"}},
     {"scripts_run_by_the_interpreter_but_no_document",
      {{"dario/flatprice.py"}, {"dario/appunti.txt"}, {"elena/note.docx"}, {"elena/prezzo.py"}},
      {"flatprice", true, false},
@@ -165,8 +141,7 @@ class layout : public ::testing::TestWithParam<layout_case> {};
 TEST_P(layout, sorts_the_files)
 {
     const layout_case& c = GetParam();
-    const class_layout out =
-        lay_out_class(c.files, {c.options.exercise, c.options.scripts, c.options.archive, c.options.cxx});
+    const class_layout out = lay_out_class(c.files, {c.options.exercise, c.options.scripts, c.options.archive});
     std::vector<std::string> programs, notices;
     for (const class_program& p : out.programs) programs.push_back(p.student + "|" + p.exercise + "|" + p.path);
     for (const class_notice& n : out.notices) notices.push_back(n.student + "|" + n.file + "|" + kind_name(n.kind));

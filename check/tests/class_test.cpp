@@ -65,8 +65,9 @@ std::string between(const std::string& text, const std::string& from, const std:
 
 // Four students: anna right in all she did; bruno missing a blank in
 // longside, with a wrong verdict in boxkind and no hiddenpick; carla missing
-// the same blank, with a boxkind that does not compile; dario with flatprice
-// in Python (left out where there is no python3, which makes it missing).
+// the same blank, with a boxkind that does not compile; dario with longside
+// in C++ and flatprice in Python (left out where there is no python3, which
+// makes it missing), which runs with python3 as no --con says otherwise.
 TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
 {
     const fs::path folder = fresh_folder("classe_di_cartelle");
@@ -79,18 +80,16 @@ TEST(classe, of_folders_is_shown_as_a_table_its_shared_faults_a_csv_and_a_page)
     write(folder / "carla/boxkind.c", syntax_error);
     write(folder / "carla/hiddenpick.c", right("hiddenpick"));
     write(folder / "carla/flatprice.c", right("flatprice"));
-    for (const char* exercise : {"longside", "boxkind", "hiddenpick"})
+    for (const char* exercise : {"boxkind", "hiddenpick"})
         write(folder / "dario" / (std::string(exercise) + ".c"), right(exercise));
+    fs::copy_file(fs::path(FIXTURE_SOURCES) / "longside_iostream.cpp", folder / "dario/Longside.cpp");
     // Notes that are no program.
     write(folder / "dario/appunti.txt", "longside: ricordarsi lo spazio\n");
     if (with_python) fs::copy_file(fs::path(FIXTURE_SOURCES) / "flatprice.py", folder / "dario/flatprice.py");
 
     const fs::path page = folder / "classe.html";
     const fs::path table = folder / "classe.csv";
-    std::vector<std::string> arguments = {"--html", page.string(), "--csv", table.string()};
-    if (with_python) arguments.insert(arguments.end(), {"--con", PYTHON});
-    arguments.insert(arguments.end(), {"--classe", folder.string()});
-    const checked run = run_checker(arguments);
+    const checked run = run_checker({"--html", page.string(), "--csv", table.string(), "--classe", folder.string()});
 
     const std::string dario_flatprice = with_python ? "✓" : "—";
     EXPECT_EQ(run.status, 1);
@@ -302,8 +301,8 @@ TEST(classe, from_a_zip_tells_what_it_leaves_out_and_checks_the_rest)
                           "  ../../fuori/longside.c: il nome porta fuori dall'archivio: saltato\n"
                           "  Bruno Verdi: longside.c: nell'archivio è danneggiato: saltato\n"
                           "  Carla Neri: longside.c: supera 1 MB, troppo per un sorgente: saltato\n"
-                          "  Dario Rossi: longside.exe: non è un sorgente C\n"
-                          "  Dario Rossi: relazione.pdf: non è un sorgente C\n\n"
+                          "  Dario Rossi: longside.exe: non è un sorgente C o C++\n"
+                          "  Dario Rossi: relazione.pdf: non è un sorgente C o C++\n\n"
                           "l'unico programma supera tutti i casi\n");
     EXPECT_FALSE(fs::exists(folder.parent_path().parent_path() / "fuori"));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path().parent_path() / "fuori"));

@@ -13,15 +13,16 @@ namespace {
 
 using namespace check;
 
-// A step of a scripted program.
+// A step of a scripted program; `sit` neither reads nor ends, as getch()
+// where no key can be pressed.
 struct step {
-    enum { write, read, write_at_exit, crash } what;
+    enum { write, read, write_at_exit, crash, sit } what;
     std::string text;
 };
 
 // Plays the steps: a read waits while no line is typed (the turn ends
 // waiting), and finds the end of input once it is ended; a console also
-// takes a key.
+// takes a key. Sitting makes the turn run out of time, idle.
 class scripted : public session {
 public:
     scripted(std::vector<step> steps, bool console) : steps_(steps.begin(), steps.end()), console_(console) {}
@@ -47,6 +48,9 @@ public:
                 t.text += s.text;
             } else if (s.what == step::write_at_exit) {
                 at_exit_ += s.text;
+            } else if (s.what == step::sit) {
+                t.end = turn_end::timed_out;
+                return t;
             } else {
                 crashed_ = true;
                 steps_.clear();
@@ -176,10 +180,79 @@ const scenario scenarios[] = {
      false,
      "il programma si è interrotto per un errore (11)",
      ""},
+    // It goes on without reading the second number, and ends.
+    {"does_not_wait_for_the_second_number",
+     {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {write, "fine"}},
+     false,
+     "il programma non ha aspettato la risposta: ha scritto subito «fine»",
+     ""},
+    // A prompt that differs before the program ends, having read nothing:
+    // the difference, not a wait it skipped.
+    {"ends_after_a_prompt_missing_its_blank",
+     {{write, "primo\n"}},
+     false,
+     "manca uno spazio alla fine della riga 1",
+     ""},
+    // A line that starts as the exercise's: the difference in it.
+    {"writes_a_wrong_sum_without_reading",
+     {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {write, "somma 3"}},
+     false,
+     "alla riga 3 il programma ha scritto 3 invece di 7",
+     ""},
+    // getch() at the end where no key can be pressed: all it wrote shown is
+    // a pause; its last words still in its buffer are not.
+    {"sits_at_the_end_having_shown_all",
+     {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {read, ""}, {write, "somma 7"}, {sit, ""}},
+     false,
+     "",
+     "pausa alla fine"},
+    {"sits_at_the_end_with_its_result_in_its_buffer",
+     {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {read, ""}, {write_at_exit, "somma 7"}, {sit, ""}},
+     false,
+     "il programma sembra aspettare che si prema un tasto (getch(), system(\"pause\")): dopo l'ultimo dato non è "
+     "terminato entro 2 secondi; l'ultima riga potrebbe essere ancora nel suo buffer: scrivi fflush(stdout); prima "
+     "di aspettare il tasto",
+     ""},
+    // A difference before it sat is told as such.
+    {"sits_at_the_end_after_a_missing_blank",
+     {{write, "primo\n"}, {read, ""}, {write, "secondo \n"}, {read, ""}, {sit, ""}},
+     false,
+     "manca uno spazio alla fine della riga 1",
+     ""},
+    // Sitting before its dialogue is over is no wait for a key.
+    {"sits_before_the_second_number",
+     {{write, "primo \n"}, {read, ""}, {write, "secondo \n"}, {sit, ""}},
+     false,
+     "il programma non è terminato entro 2 secondi: era fermo, senza leggere né scrivere",
+     ""},
 };
 
 std::string scenario_name(const ::testing::TestParamInfo<scenario>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(programs, typed_case, ::testing::ValuesIn(scenarios), scenario_name);
+
+// scanf("%c") taking the line break left by the line before is the likely
+// cause where the exercise reads a character after a line, unless the
+// source at hand reads it otherwise.
+TEST(hints, the_leftover_line_break_is_named_where_the_exercise_and_the_source_agree)
+{
+    struct row {
+        const char* asked;
+        const char* source;
+        bool hint;
+    };
+    const row rows[] = {
+        {"7 \n\xE9 esatto?? s/n \n", "", true},
+        {"7 \n\xE9 esatto?? s/n \n", "fflush(stdin);\n  scanf (  \"%c\", &risp);", true},
+        {"7 \n\xE9 esatto?? s/n \n", "scanf(\" %c\", &risp);", false},
+        {"7 \n\xE9 esatto?? s/n \n", "risp = getchar();", false},
+        {"Introduci il numero massimo \n", "", false},
+    };
+    for (const row& r : rows) {
+        options o;
+        o.source = r.source;
+        EXPECT_EQ(took_leftover_line_break(r.asked, o), r.hint) << r.source;
+    }
+}
 
 }  // namespace

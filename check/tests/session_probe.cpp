@@ -85,10 +85,10 @@ struct run {
 void play(run& session)
 {
     std::ostringstream out;
-    std::string error;
+    check::start_error error;
     std::unique_ptr<check::session> program = check::os::start(session.command, session.options, error);
     if (!program) {
-        session.printed = "error " + error + "\n";
+        session.printed = "error " + std::to_string(static_cast<int>(error.kind)) + " " + error.what + "\n";
         return;
     }
     out << "tells " << check::os::tells_waiting() << '\n';

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -27,9 +29,9 @@ std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/
 std::unique_ptr<check::session> start(const std::vector<std::string>& command,
                                       const check::os::session_options& options = {})
 {
-    std::string error;
+    check::start_error error;
     std::unique_ptr<check::session> session = check::os::start(command, options, error);
-    EXPECT_NE(session, nullptr) << command[0] << ": " << error;
+    EXPECT_NE(session, nullptr) << command[0] << ": " << error.what;
     return session;
 }
 
@@ -421,18 +423,41 @@ TEST(limits, standard_error_never_blocks_and_its_start_is_kept)
 
 // ---- starting ---------------------------------------------------------------
 
-TEST(start, a_missing_program_gives_the_reason)
+// Why a program did not start, each reason told apart: verdicts.cpp words
+// them for the teacher.
+TEST(start, a_program_that_cannot_start_says_why)
 {
-    std::string error;
-    EXPECT_EQ(check::os::start({fixture("no_such_program")}, {}, error), nullptr);
-    EXPECT_EQ(error, "No such file or directory");
-    error.clear();
-    EXPECT_EQ(check::os::start({"quaderno-no-such-program"}, {}, error), nullptr);
-    EXPECT_EQ(error, "No such file or directory");
-    error.clear();
-    // A source file is no program.
-    EXPECT_EQ(check::os::start({std::string(FIXTURE_SOURCES) + "/student.c"}, {}, error), nullptr);
-    EXPECT_EQ(error, "Permission denied");
+    using check::start_failure;
+    const std::string folder = testing::TempDir() + "session_start_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const auto executable = [&](const std::string& name, const std::string& text) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    };
+    struct row {
+        std::string program;
+        start_failure kind;
+        std::string what;
+    };
+    const row rows[] = {
+        {fixture("no_such_program"), start_failure::no_such_file, ""},
+        {"quaderno-no-such-program", start_failure::no_such_file, ""},
+        // A source file is no program: it may not be run.
+        {std::string(FIXTURE_SOURCES) + "/student.c", start_failure::not_executable, ""},
+        {executable("script", "#!/usr/bin/quaderno-no-such-interpreter -u\nprint(1)\n"), start_failure::no_interpreter,
+         "/usr/bin/quaderno-no-such-interpreter"},
+        // A Windows program, as a student brings it from school.
+        {executable("somma.exe", std::string("MZ\x90\0\x03\0\0\0", 8)), start_failure::not_a_program, ""},
+    };
+    for (const row& r : rows) {
+        check::start_error error;
+        EXPECT_EQ(check::os::start({r.program}, {}, error), nullptr) << r.program;
+        EXPECT_EQ(error.kind, r.kind) << r.program << ": " << error.what;
+        EXPECT_EQ(error.what, r.what) << r.program;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(start, a_name_is_found_on_path_and_gets_its_arguments)
@@ -474,10 +499,11 @@ TEST(system, names_counts_and_compilers)
     EXPECT_EQ(check::os::crash_name(11), "segnale 11");
     EXPECT_GE(check::os::processors(), 1U);
     EXPECT_STREQ(check::os::executable_suffix, "");
-    for (const std::string& compiler : check::os::c_compilers()) {
-        EXPECT_EQ(compiler.front(), '/') << compiler;
-        EXPECT_EQ(access(compiler.c_str(), X_OK), 0) << compiler;
-    }
+    for (const check::language language : {check::language::c, check::language::cpp})
+        for (const std::string& compiler : check::os::compilers(language)) {
+            EXPECT_EQ(compiler.front(), '/') << compiler;
+            EXPECT_EQ(access(compiler.c_str(), X_OK), 0) << compiler;
+        }
     char name[] = "quaderno-check";
     char first[] = "boxkind";
     char* argv[] = {name, first, nullptr};
@@ -523,7 +549,7 @@ TEST(threads, sessions_run_at_once)
         threads.emplace_back([&right, n] {
             check::os::session_options options;
             options.console = n % 2 == 1;
-            std::string error;
+            check::start_error error;
             auto program = check::os::start({fixture("student_ten_turns")}, options, error);
             if (program == nullptr || program->read(clock::now() + 10s).end != turn_end::waiting) return;
             check::turn t;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,33 @@ const difference_row differences[] = {
     {"a\nb", "a\r\nb", tolerance::strict, "a capo CR LF: con --strict non sono ammessi", ""},
     {"\xE8\n", "\xC3\xA8\r\n", tolerance::strict,
      "lettere accentate in UTF-8 e a capo CR LF: con --strict non sono ammessi", ""},
+    // CP850's accents, where they agree further than Windows-1252's bytes.
+    {"\xE8 un: CUBO", "\x8A un: CUBO", tolerance::normal, "", "lettere accentate per la console di Windows (CP850)"},
+    {"perch\xE9 s\xEC \xE0", "perch\x82 s\x8D \x85", tolerance::normal, "",
+     "lettere accentate per la console di Windows (CP850)"},
+    {"\xE8 un: CUBO", "\xE8 un: SOLIDO", tolerance::normal,
+     "alla riga 1 il programma ha scritto «SOLIDO» invece di «CUBO»", ""},
+    {"\xE8 un: CUBO", "\x8A un: SOLIDO", tolerance::normal,
+     "alla riga 1 il programma ha scritto «SOLIDO» invece di «CUBO»",
+     "lettere accentate per la console di Windows (CP850)"},
+    {"\xE8", "\x8A", tolerance::strict,
+     "lettere accentate per la console di Windows (CP850): con --strict non sono ammesse", ""},
+    // A screen cleared before the first words, as clear (TERM=xterm, linux,
+    // vt100), `clear -x`, a hand-written sequence and cls to a pipe write it;
+    // later, or a cursor only sent home, it is a difference.
+    {"primo \n", "\x1B[H\x1B[2J\x1B[3Jprimo \n", tolerance::normal, "", "pulizia dello schermo all'inizio"},
+    {"primo \n", "\x1B[H\x1B[J\x1B[3Jprimo \n", tolerance::normal, "", "pulizia dello schermo all'inizio"},
+    {"primo \n", "\x1B[H\x1B[Jprimo \n", tolerance::normal, "", "pulizia dello schermo all'inizio"},
+    {"primo \n", "\x1B[2J\x1B[1;1Hprimo \n", tolerance::normal, "", "pulizia dello schermo all'inizio"},
+    {"primo \n", "\f\fprimo \n", tolerance::normal, "", "pulizia dello schermo all'inizio"},
+    {"primo \n", "\x1B[Hprimo \n", tolerance::normal, "alla riga 1 il programma ha scritto «\\x1B» invece di «p»", ""},
+    {"primo \nsecondo \n", "primo \n\x1B[H\x1B[2J\x1B[3Jsecondo \n", tolerance::normal,
+     "alla riga 2 il programma pulisce lo schermo, ma l'esercizio non lo fa mai (è accettato solo all'inizio, prima "
+     "di ogni altro testo)",
+     ""},
+    {"primo \n", "\fprimo \r\n", tolerance::strict,
+     "a capo CR LF e pulizia dello schermo all'inizio: con --strict non sono ammessi", ""},
+    {"primo \n", "\fprimo \n", tolerance::strict, "pulizia dello schermo all'inizio: con --strict non è ammessa", ""},
     // --tollerante.
     {"a \nb", "a\nb", tolerance::tolerant, "", "spazi diversi alla fine delle righe"},
     {"a\n", "a", tolerance::tolerant, "", "a capo finale diverso"},
@@ -82,6 +110,8 @@ const fault_row faults[] = {
      "il programma aspetta ancora dati, ma i dati in ingresso del caso sono finiti"},
     {{.kind = fault_kind::crashed, .text = "segnale 11"}, "il programma si è interrotto per un errore (segnale 11)"},
     {{.kind = fault_kind::out_of_memory}, "il programma ha usato troppa memoria"},
+    {{.kind = fault_kind::out_of_memory, .mebibytes = 256},
+     "il programma ha usato troppa memoria: ha raggiunto il limite di 256 MiB"},
     {{.kind = fault_kind::loops, .seconds = 2},
      "il programma non è terminato entro 2 secondi: forse un ciclo infinito"},
     {{.kind = fault_kind::idle, .seconds = 1.5},
@@ -149,6 +179,16 @@ int main()
     pause.pause = true;
     pause.pause_text = "Premere un tasto per continuare . . . ";
     expect("pause", check::verdicts::allowed(pause), "pausa alla fine («Premere un tasto per continuare . . .·»)");
+    // Why a program could not start.
+    const std::pair<check::start_error, const char*> not_started[] = {
+        {{check::start_failure::no_such_file}, "il file non esiste"},
+        {{check::start_failure::not_executable}, "il file non si può eseguire: non ha il permesso di esecuzione"},
+        {{check::start_failure::not_a_program}, "non è un programma per questo sistema"},
+        {{check::start_failure::no_interpreter, "python3"},
+         "è uno script, ma il suo interprete python3 non è installato"},
+        {{check::start_failure::other, "Too many open files"}, "Too many open files"},
+    };
+    for (const auto& [error, says] : not_started) expect(says, check::verdicts::cannot_start(error), says);
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }

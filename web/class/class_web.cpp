@@ -16,6 +16,7 @@
 #include <check/core/class_facts.hpp>
 #include <check/core/class_layout.hpp>
 #include <check/core/class_printers.hpp>
+#include <check/core/source_language.hpp>
 #include <check/core/verdicts.hpp>
 
 #include <algorithm>
@@ -88,7 +89,7 @@ EXPORT("lay_out") std::size_t lay_out(bool archive)
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     files.erase(std::unique(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path == b.path; }),
                 files.end());
-    const check::class_layout layout = check::lay_out_class(files, {given, false, archive, true});
+    const check::class_layout layout = check::lay_out_class(files, {given, false, archive});
     result.students = layout.students;
     result.exercises = layout.exercises;
     result.notices.insert(result.notices.end(), layout.notices.begin(), layout.notices.end());
@@ -98,6 +99,11 @@ EXPORT("lay_out") std::size_t lay_out(bool archive)
             auto& program = programs.emplace_back();
             for (const check::class_program& p : layout.programs)
                 if (p.student == student && p.exercise == exercise) program = p;
+            // The page compiles C and C++ only: a Python script is told, not run.
+            if (program && program->kind != check::program_kind::c_source) {
+                result.notices.push_back({check::notice_kind::not_a_source, student, file_name(*program)});
+                program.reset();
+            }
         }
     return result.entries.size();
 }
@@ -108,8 +114,9 @@ EXPORT("entry") void entry(std::size_t i)
 {
     const check::class_entry& e = result.entries[i];
     const auto& p = programs[i];
-    const char* language = !p ? "" : p->kind == check::program_kind::c_source ? "c" : "c++";
-    give(e.student + '\0' + e.exercise + '\0' + (p ? p->path : "") + '\0' + language);
+    const std::optional<check::language> language = p ? check::source_language(p->file) : std::nullopt;
+    const char* name = !language ? "" : *language == check::language::c ? "c" : "c++";
+    give(e.student + '\0' + e.exercise + '\0' + (p ? p->path : "") + '\0' + name);
 }
 
 // Entry `i`'s file could not be read whole: 1 damaged, 2 larger than a

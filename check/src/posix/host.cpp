@@ -1,9 +1,10 @@
 // What the checker itself asks of a POSIX system: its arguments, whether its
-// report goes to a terminal, the processors and threads it checks on, and
-// the C compilers on PATH.
+// report goes to a terminal, the processors and threads it checks on, the
+// C and C++ compilers on PATH and Python.
 #include "internal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 #include <unistd.h>
@@ -37,15 +38,21 @@ void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std:
     for (std::thread& t : threads) t.join();
 }
 
-std::vector<std::string> c_compilers()
+std::vector<std::string> compilers(language source)
 {
     std::vector<std::string> found;
-    for (const char* name : {"cc", "gcc", "clang"}) {
+    const std::array<const char*, 3> names =
+        source == language::cpp ? std::array{"c++", "g++", "clang++"} : std::array{"cc", "gcc", "clang"};
+    for (const char* name : names) {
         int ignored = 0;
         std::string path = detail::find_on_path(name, ignored);
         if (!path.empty()) found.push_back(std::move(path));
     }
     return found;
 }
+
+std::vector<std::string> link_options() { return {}; }
+
+std::vector<std::string> python_command() { return {"python3"}; }
 
 }  // namespace check::os

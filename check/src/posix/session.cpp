@@ -219,6 +219,7 @@ public:
         const std::size_t mark = limit_kib / 10 * 9;
         if (limit_kib > 0)
             ending_.out_of_memory = peak_vm_kib_ >= mark || (baseline_kib_ < mark && peak_rss_kib_ >= mark);
+        ending_.memory_limit = options_.memory_limit;
         ending_.errors = std::move(errors_text_);
         finished_ = true;
         return ending_;

@@ -4,6 +4,8 @@
 //                                              it runs, and nothing of the checker's inherited
 //   prctl (Linux)                              ended with the checker; the checker the subreaper of
 //                                              what it starts
+//   stat, open, read                           why it did not start: no such file, or a script
+//                                              whose interpreter line names what is missing
 #include "internal.hpp"
 
 #include <algorithm>
@@ -183,6 +185,43 @@ void move_to(int from, int to)
     _exit(127);
 }
 
+// The interpreter that the first line of a script names ("#!/usr/bin/python3"),
+// or "" for a file that is no script.
+std::string script_interpreter(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char start[256];
+    const ssize_t n = ::read(fd, start, sizeof start);
+    close(fd);
+    const std::string_view line(start, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!line.starts_with("#!")) return {};
+    const std::size_t from = line.find_first_not_of(" \t", 2);
+    if (from == std::string_view::npos) return {};
+    return std::string(line.substr(from, line.find_first_of(" \t\r\n", from) - from));
+}
+
+// Says why `path`, which the system refused to run for `reason` (errno), did
+// not start.
+start_error why_not_started(const std::string& path, int reason)
+{
+    struct stat info {};
+    switch (reason) {
+    case ENOENT:
+    case ENOTDIR:
+        // The file is there, but what it needs to run is not: its script's
+        // interpreter, or the loader of another system's program.
+        if (path.empty() || stat(path.c_str(), &info) != 0) return {start_failure::no_such_file};
+        if (std::string interpreter = script_interpreter(path); !interpreter.empty())
+            return {start_failure::no_interpreter, std::move(interpreter)};
+        return {start_failure::not_a_program};
+    case EACCES:
+    case EPERM: return {start_failure::not_executable};
+    case ENOEXEC: return {start_failure::not_a_program};
+    default: return {start_failure::other, std::strerror(reason)};
+    }
+}
+
 }  // namespace
 
 }  // namespace check::os::detail
@@ -190,18 +229,18 @@ void move_to(int from, int to)
 namespace check::os {
 
 std::unique_ptr<session> start(const std::vector<std::string>& command, const session_options& options,
-                               std::string& error)
+                               start_error& error)
 {
     using namespace detail;
     if (command.empty()) {
-        error = std::strerror(ENOENT);
+        error = {start_failure::no_such_file};
         return nullptr;
     }
     prepare_checker();
     int not_found = 0;
     const std::string path = find_on_path(command[0], not_found);
     if (path.empty()) {
-        error = std::strerror(not_found);
+        error = why_not_started(path, not_found);
         return nullptr;
     }
     std::vector<char*> argv;
@@ -215,18 +254,15 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
             close_fd(ends[1]);
         }
     };
+    const auto fail = [&](int reason) {
+        error = {start_failure::other, std::strerror(reason)};
+        close_all();
+        return nullptr;
+    };
     bool terminal = false;
-    if (!make_pipe(in) || !make_pipe(err) || !make_pipe(report)) {
-        error = std::strerror(errno);
-        close_all();
-        return nullptr;
-    }
+    if (!make_pipe(in) || !make_pipe(err) || !make_pipe(report)) return fail(errno);
     if (options.console) terminal = open_raw_terminal(out[0], out[1]);
-    if (!terminal && !make_pipe(out)) {
-        error = std::strerror(errno);
-        close_all();
-        return nullptr;
-    }
+    if (!terminal && !make_pipe(out)) return fail(errno);
     struct stat input_info {};
     fstat(in[1], &input_info);
     const std::string input_link = "pipe:[" + std::to_string(input_info.st_ino) + "]";
@@ -252,11 +288,7 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
 
     const pid_t checker = getpid();
     const pid_t pid = fork();
-    if (pid < 0) {
-        error = std::strerror(errno);
-        close_all();
-        return nullptr;
-    }
+    if (pid < 0) return fail(errno);
     if (pid == 0) run_child(plan, checker);
     // The child has made its group before it execs or reports: once the
     // report below is read, the group exists.
@@ -269,7 +301,7 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
     while ((n = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {}
     close_fd(report[0]);
     if (n > 0) {
-        error = std::strerror(failure);
+        error = why_not_started(path, failure);
         kill(pid, SIGKILL);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
         close_all();

@@ -2,7 +2,7 @@
 //   CommandLineToArgvW                     its arguments in UTF-16
 //   GetConsoleOutputCP, SetConsoleOutputCP  UTF-8 on the console while the checker runs
 //   GetSystemInfo, CreateThread            the processors and threads it checks on
-//   SearchPathW, GetFileAttributesW        the C compilers on PATH and where IDEs install them
+//   SearchPathW, GetFileAttributesW        the C and C++ compilers on PATH and where IDEs install them
 #include "internal.hpp"
 
 #include <shellapi.h>
@@ -87,23 +87,28 @@ void in_parallel(std::size_t count, unsigned jobs, const std::function<void(std:
     }
 }
 
-std::vector<std::string> c_compilers()
+std::vector<std::string> compilers(language source)
 {
+    const wchar_t* name = source == language::cpp ? L"g++.exe" : L"gcc.exe";
     std::vector<std::string> found;
     wchar_t path[MAX_PATH];
     std::wstring search(GetEnvironmentVariableW(L"PATH", nullptr, 0), L'\0');
     GetEnvironmentVariableW(L"PATH", search.data(), static_cast<DWORD>(search.size()));
-    if (!search.empty() && SearchPathW(search.c_str(), L"gcc.exe", nullptr, MAX_PATH, path, nullptr) > 0)
+    if (!search.empty() && SearchPathW(search.c_str(), name, nullptr, MAX_PATH, path, nullptr) > 0)
         found.push_back(detail::narrow(path));
-    for (const char* installed :
-         {"C:\\Program Files (x86)\\Dev-Cpp\\MinGW64\\bin\\gcc.exe",
-          "C:\\Program Files\\Dev-Cpp\\MinGW64\\bin\\gcc.exe", "C:\\Program Files\\CodeBlocks\\MinGW\\bin\\gcc.exe",
-          "C:\\Program Files (x86)\\CodeBlocks\\MinGW\\bin\\gcc.exe"}) {
-        const DWORD attributes = GetFileAttributesW(detail::wide(installed).c_str());
+    for (const wchar_t* folder :
+         {L"C:\\Program Files (x86)\\Dev-Cpp\\MinGW64\\bin\\", L"C:\\Program Files\\Dev-Cpp\\MinGW64\\bin\\",
+          L"C:\\Program Files\\CodeBlocks\\MinGW\\bin\\", L"C:\\Program Files (x86)\\CodeBlocks\\MinGW\\bin\\"}) {
+        const std::wstring installed = std::wstring(folder) + name;
+        const DWORD attributes = GetFileAttributesW(installed.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            found.push_back(installed);
+            found.push_back(detail::narrow(installed));
     }
     return found;
 }
+
+std::vector<std::string> link_options() { return {"-static"}; }
+
+std::vector<std::string> python_command() { return {"py", "-3"}; }
 
 }  // namespace check::os

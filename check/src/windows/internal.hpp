@@ -133,6 +133,14 @@ unsigned long long processor_time(HANDLE job, HANDLE process);
 // (Wine keeps no count for a job), while the program has not been ended.
 std::size_t peak_memory(HANDLE job, HANDLE process);
 
+// A completion port on which the job tells of its limits; empty when it
+// cannot be had.
+handle limits_port(HANDLE job);
+
+// Whether the job has told on its port that it refused memory at its limit
+// (an allocation of its program, or of what it started, that failed).
+bool memory_refused(HANDLE port);
+
 // ---- starting -------------------------------------------------------------
 
 // The job that holds the program and all it starts: ended when its last
@@ -148,8 +156,12 @@ struct channels {
 };
 
 // Starts the command suspended, inheriting only `inherited`, assigns it to
-// the job, and lets it run.
+// the job, and lets it run; false, with the system's error in GetLastError,
+// when it cannot.
 bool start_process(const std::vector<std::string>& command, HANDLE job, const channels& on,
                    PROCESS_INFORMATION& started);
+
+// Says why a program did not start, from the system's error (GetLastError).
+start_error why_not_started(DWORD error);
 
 }  // namespace check::os::detail

@@ -4,7 +4,8 @@
 //   SetNamedPipeHandleState                our end of its input never blocks (PIPE_NOWAIT)
 //   WriteFile                              talk to it
 //   WaitForSingleObject, TerminateJobObject, GetExitCodeProcess
-//                                          end it with everything it started
+//                                          end it with everything it started, and tell whether its
+//                                          job refused it memory (watch.cpp)
 #include "internal.hpp"
 
 #include <algorithm>
@@ -40,15 +41,16 @@ public:
         if (!finished_) finish(clock::now());
     }
 
-    bool start(const std::vector<std::string>& command, std::string& error)
+    bool start(const std::vector<std::string>& command, start_error& error)
     {
         const auto fail = [&] {
-            error = last_error();
+            error = why_not_started(GetLastError());
             return false;
         };
         job_ = make_job(options_.memory_limit);
         if (!job_ || !make_pipe(on_.input, true) || !make_pipe(on_.output, false) || !make_pipe(on_.errors, false))
             return fail();
+        limits_ = limits_port(job_.get());
         if (options_.console && pseudo_console().create != nullptr &&
             pseudo_console().create(console_size, on_.input.theirs.get(), on_.output.theirs.get(), 0, &on_.console) < 0)
             on_.console = nullptr;
@@ -148,7 +150,11 @@ public:
             Sleep(1);
         }
         if (ended()) result.left_running = left_running();
-        result.out_of_memory = peak_memory(job_.get(), process_.get()) >= options_.memory_limit / 10 * 9;
+        // Near the limit: none at all is no limit to be near.
+        result.out_of_memory =
+            memory_refused(limits_.get()) ||
+            (options_.memory_limit > 0 && peak_memory(job_.get(), process_.get()) >= options_.memory_limit / 10 * 9);
+        result.memory_limit = options_.memory_limit;
         // Whatever the program started is ended with it; the program itself
         // too where it could not join the job (Windows 7 has no job in a
         // job, should the checker run in one).
@@ -303,6 +309,7 @@ private:
     session_options options_;
     bool tells_;
     handle job_;
+    handle limits_;  // the port on which the job tells of its limits
     handle process_;
     channels on_;
     std::size_t unread_at_most_ = 0;  // what its input may hold unread: written since last seen empty
@@ -324,7 +331,7 @@ private:
 namespace check::os {
 
 std::unique_ptr<session> start(const std::vector<std::string>& command, const session_options& options,
-                               std::string& error)
+                               start_error& error)
 {
     auto started = std::make_unique<detail::windows_session>(options, tells_waiting());
     if (!started->start(command, error)) return nullptr;

@@ -84,4 +84,19 @@ bool start_process(const std::vector<std::string>& command, HANDLE job, const ch
     return true;
 }
 
+start_error why_not_started(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return {start_failure::no_such_file};
+    case ERROR_ACCESS_DENIED: return {start_failure::not_executable};
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_BAD_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+    case ERROR_EXE_MARKED_INVALID: return {start_failure::not_a_program};
+    default: SetLastError(error); return {start_failure::other, last_error()};
+    }
+}
+
 }  // namespace check::os::detail

@@ -3,6 +3,8 @@
 //                                          tried once on a pipe of our own (CreateThread)
 //   QueryInformationJobObject, K32GetProcessMemoryInfo, GetProcessTimes
 //                                          the processor time and memory it and all it started used
+//   CreateIoCompletionPort, SetInformationJobObject, GetQueuedCompletionStatus
+//                                          the job's word that it refused memory at its limit
 #include "internal.hpp"
 
 #include <psapi.h>
@@ -81,6 +83,29 @@ std::size_t peak_memory(HANDLE job, HANDLE process)
     PROCESS_MEMORY_COUNTERS counters{};
     if (!K32GetProcessMemoryInfo(process, &counters, sizeof counters)) counters.PeakPagefileUsage = 0;
     return std::max({used.PeakJobMemoryUsed, used.PeakProcessMemoryUsed, counters.PeakPagefileUsage});
+}
+
+handle limits_port(HANDLE job)
+{
+    handle port(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT associated{};
+    associated.CompletionPort = port.get();
+    if (port &&
+        !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &associated, sizeof associated))
+        port.reset();
+    return port;
+}
+
+bool memory_refused(HANDLE port)
+{
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* detail = nullptr;
+    bool refused = false;
+    while (port != nullptr && GetQueuedCompletionStatus(port, &message, &key, &detail, 0))
+        refused =
+            refused || message == JOB_OBJECT_MSG_JOB_MEMORY_LIMIT || message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT;
+    return refused;
 }
 
 }  // namespace check::os::detail
