@@ -99,7 +99,7 @@ export class ClassView {
       this.#compiler.opened();
       await this.#loadCompiler();
     } catch {
-      this.#stop('Il compilatore non si può scaricare: controlla la connessione e riprova.');
+      if (this.#worker === worker) this.#stop('Il compilatore non si può scaricare: controlla la connessione e riprova.');
       return;
     }
     if (this.#worker !== worker) return;
@@ -135,6 +135,8 @@ export class ClassView {
       if (language === 'c++') await this.#compiler.loadCxx(() => {});
       compiled = await this.#compiler.compile(name, source, language, !promiseIntegration());
     } catch (error) {
+      // Stopped meanwhile, which ended the compiler too if no editor holds it.
+      if (worker !== this.#worker) return;
       if (error.kind === 'start') {
         this.#stop('Il compilatore non si può scaricare: controlla la connessione e riprova.');
         return;
