@@ -70,12 +70,19 @@ export class ClassChecker {
     return this.#exports.lay_out(archive);
   }
 
+  // The class is the folder `name`, after which its programs are named.
+  folder(name) {
+    this.#give(name);
+    this.#exports.folder();
+  }
+
   // Entry `index`: { student, exercise, path, language ('c', 'c++', or ''
-  // when there is nothing to check) }.
+  // when there is nothing to check), shown (the program's name in the
+  // class's page) }.
   entry(index) {
     this.#exports.entry(index);
-    const [student, exercise, path, language] = decoder.decode(this.#taken()).split('\0');
-    return { index, student, exercise, path, language };
+    const [student, exercise, path, language, shown] = decoder.decode(this.#taken()).split('\0');
+    return { index, student, exercise, path, language, shown };
   }
 
   // Entry `index`'s file was not read: why is 1 damaged, 2 too large, 3

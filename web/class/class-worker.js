@@ -44,8 +44,8 @@ async function readPrograms(checker, files, count) {
   return programs;
 }
 
-// The compiler's messages, naming the file as the class names it.
-const named = (output, entry, file) => output.replace(new RegExp(`^${file.replace('.', '\\.')}(?=:)`, 'gm'), entry.path);
+// The compiler's messages, naming the file as the class's page names it.
+const named = (output, entry, file) => output.replace(new RegExp(`^${file.replace('.', '\\.')}(?=:)`, 'gm'), entry.shown);
 
 async function run({ archive, files: picked, exercise, jobs, timeout }) {
   const checker = await ClassChecker.load();
@@ -56,6 +56,7 @@ async function run({ archive, files: picked, exercise, jobs, timeout }) {
   }
   for (const path of files.paths) checker.addFile(path);
   if (archive && files.entries > checker.limits.files) checker.tooManyFiles(files.entries);
+  if (!archive) checker.folder(files.name);
   const programs = await readPrograms(checker, files, checker.layOut(Boolean(archive), exercise));
   if (programs.length === 0) {
     postMessage({ failed: `Nessun programma trovato in ${archive?.name ?? files.name}.` });

@@ -35,6 +35,7 @@ std::string given;   // the last text the page wrote
 std::string output;  // the last text for the page
 
 std::vector<check::class_file> files;
+std::string root;  // a folder's name and '/', as the command line names its files; empty for an archive
 check::class_result result;
 // Each entry's program, where the student handed one in and it could be read.
 std::vector<std::optional<check::class_program>> programs;
@@ -51,6 +52,9 @@ struct fiber {
 };
 
 std::string file_name(const check::class_program& p) { return p.file.empty() ? p.path : p.file; }
+
+// A program as the class's page names it.
+std::string shown(const check::class_program& p) { return root + p.path; }
 
 void give(std::string text) { output = std::move(text); }
 
@@ -73,6 +77,10 @@ EXPORT("source_bytes") std::size_t source_bytes() { return check::source_bytes; 
 
 // A file of the class: its path in the text given.
 EXPORT("add_file") void add_file() { files.push_back({given, false}); }
+
+// The class is a folder, named as the text given: its programs are named
+// after it, as `quaderno-check --classe 3B` names them (3B/anna/boxkind.c).
+EXPORT("folder") void folder() { root = given + '/'; }
 
 // The archive holds `count` entries, more than are read.
 EXPORT("too_many_files") void too_many_files(std::size_t count)
@@ -108,15 +116,17 @@ EXPORT("lay_out") std::size_t lay_out(bool archive)
     return result.entries.size();
 }
 
-// Entry `i` as "student\0exercise\0path\0language", the language "c",
-// "c++", or empty when there is no program to check.
+// Entry `i` as "student\0exercise\0path\0language\0shown", the language
+// "c", "c++", or empty when there is no program to check; `shown` the
+// program's name in the class's page.
 EXPORT("entry") void entry(std::size_t i)
 {
     const check::class_entry& e = result.entries[i];
     const auto& p = programs[i];
     const std::optional<check::language> language = p ? check::source_language(p->file) : std::nullopt;
     const char* name = !language ? "" : *language == check::language::c ? "c" : "c++";
-    give(e.student + '\0' + e.exercise + '\0' + (p ? p->path : "") + '\0' + name);
+    give(e.student + '\0' + e.exercise + '\0' + (p ? p->path : "") + '\0' + name + '\0' +
+         (p ? shown(*p) : ""));
 }
 
 // Entry `i`'s file could not be read whole: 1 damaged, 2 larger than a
@@ -139,7 +149,7 @@ EXPORT("not_compiled") void not_compiled(std::size_t i)
 {
     check::class_entry& e = result.entries[i];
     e.state = check::entry_state::not_compiled;
-    e.program = e.result.program = programs[i]->path;
+    e.program = e.result.program = shown(*programs[i]);
     e.messages = given;
 }
 
@@ -148,7 +158,7 @@ EXPORT("not_compiled") void not_compiled(std::size_t i)
 EXPORT("check") void check_entry(std::size_t i, unsigned milliseconds)
 {
     check::class_entry& e = result.entries[i];
-    e.program = e.result.program = programs[i]->path;
+    e.program = e.result.program = shown(*programs[i]);
     check::options options;
     options.timeout = std::chrono::milliseconds(milliseconds);
     options.crash_name = page::crash_cause;

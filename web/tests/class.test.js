@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { artefactsDir, axe, launchProfile, missingTools, serve } from './browser.js';
 
@@ -59,7 +59,9 @@ afterEach(async () => {
 });
 
 const fixture = (path) => readFileSync(join(checkFixtures, path));
-const copy = (student) => fixture(`copies/stockorder/${student}.c`);
+// A student's program of check/tests/fixtures/copies, without the pause at
+// its end: the page answers one as a Windows console does, and says so.
+const copy = (student) => fixture(`copies/stockorder/${student}.c`).toString().replace(/^.*system\("pause"\);\n/m, '');
 const doesNotCompile = 'int main(void) { return 0 }\n';
 const loops = '#include <stdio.h>\nint main(void)\n{\n    for (;;) {}\n}\n';
 
@@ -101,7 +103,7 @@ const moodleZip = () => zipOf('consegne.zip', [
 function classFolder() {
   const files = {
     'anna/boxkind.c': fixture('boxkind.c'), 'anna/stockorder.cpp': readFileSync(join(here, 'fixtures/stockorder.cpp')),
-    'bruno/boxkind.c': doesNotCompile, 'bruno/stockorder.c': fixture('class/stockorder.c'),
+    'bruno/boxkind.c': doesNotCompile, 'bruno/stockorder.c': copy('sara'),
   };
   const root = join(folder, '3B');
   for (const [path, text] of Object.entries(files)) {
@@ -151,13 +153,14 @@ async function downloaded(link) {
   return readFileSync(await (await download).path());
 }
 
-// What the command line writes for the class: { csv, html }.
+// What the command line writes for the class, run beside it as a teacher
+// runs it (quaderno-check --classe 3B): { csv, html }.
 function onTheCommandLine(path, exercise) {
   const csv = join(folder, 'riga.csv');
   const html = join(folder, 'riga.html');
   try {
-    execFileSync(commandLine, ['--classe', path, ...(exercise ? [exercise] : []), '--csv', csv, '--html', html],
-      { env: { ...process.env, NO_COLOR: '1' }, stdio: 'pipe' });
+    execFileSync(commandLine, ['--classe', basename(path), ...(exercise ? [exercise] : []), '--csv', csv, '--html', html],
+      { cwd: dirname(path), env: { ...process.env, NO_COLOR: '1' }, stdio: 'pipe' });
   } catch (error) {
     if (error.status !== 1) throw new Error(`quaderno-check ended with ${error.status}: ${error.stderr}`);
   }
@@ -194,7 +197,7 @@ test('Moodle\'s zip of an assignment gives the command line\'s table, CSV and pa
   const progress = await checkClass('stockorder');
   const shown = progress.filter((text) => /^\d+ di 5 programmi — .+, stockorder$/.test(text));
   assert.equal(shown.length, 5, progress.join('\n'));
-  assert.ok(shown.includes('5 di 5 programmi — Niccolò Dell\'Acqua, stockorder') || shown.some((t) => t.startsWith('5 di 5')));
+  assert.match(shown.at(-1), /^5 di 5 programmi — /);
   assert.equal(await page.locator('progress').getAttribute('max'), '5');
 
   assert.deepEqual(await cells('Niccolò Dell\'Acqua'), ['✓ tutti superati']);
