@@ -123,10 +123,9 @@ EXPORT("entry") void entry(std::size_t i)
 {
     const check::class_entry& e = result.entries[i];
     const auto& p = programs[i];
-    const std::optional<check::language> language = p ? check::source_language(p->file) : std::nullopt;
+    const std::optional<check::language> language = p ? check::source_language(file_name(*p)) : std::nullopt;
     const char* name = !language ? "" : *language == check::language::c ? "c" : "c++";
-    give(e.student + '\0' + e.exercise + '\0' + (p ? p->path : "") + '\0' + name + '\0' +
-         (p ? shown(*p) : ""));
+    give(e.student + '\0' + e.exercise + '\0' + (p ? p->path : "") + '\0' + name + '\0' + (p ? shown(*p) : ""));
 }
 
 // Entry `i`'s file could not be read whole: 1 damaged, 2 larger than a
