@@ -6,8 +6,8 @@
 // through the page's folder input in a fresh profile; the time from the
 // click on «Correggi la classe» to «Correzione finita» (the compiler's
 // download included, and apart), and meanwhile the longest a click waits
-// for its handler (a click every 100 ms) and the longest gap between two
-// animation frames.
+// for its handler (a click every 100 ms), how many waited over 100 ms and
+// the 99th percentile, and the longest gap between two animation frames.
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -110,9 +110,11 @@ try {
     ['from the click to the end', seconds(end - start)],
     ['of which the compiler\'s download and start', seconds(checking - start)],
     ['longest wait of a click for its handler', `${Math.round(Math.max(...delays))} ms (${delays.length} clicks)`],
+    ['clicks that waited over 100 ms', delays.filter((delay) => delay > 100).length],
+    ['a click\'s wait, 99th percentile', `${Math.round(delays.sort((a, b) => a - b)[Math.floor(delays.length * 0.99)])} ms`],
     ['longest gap between animation frames', `${Math.round(gap)} ms`],
   ];
-  for (const [what, figure] of rows) console.log(`${what.padEnd(46)} ${figure}`);
+  for (const [what, figure] of rows) console.log(`${what.padEnd(48)} ${figure}`);
 } finally {
   await browser.close();
   await site.close();
