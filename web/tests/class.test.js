@@ -261,6 +261,7 @@ test('«Ferma» stops a class whose programs loop; an archive that is no zip is 
   await choose('Scegli la cartella', root);
   await page.getByRole('button', { name: 'Correggi la classe' }).click();
   await page.locator('.progress-text', { hasText: /di 3 programmi/ }).waitFor({ timeout: 120000 });
+  await page.locator('.class-progress').scrollIntoViewIfNeeded();
   await page.screenshot({ path: join(artefactsDir, 'class-progress-phone.png') });
   assert.deepEqual((await axe(page)).violations, []);
   await page.getByRole('button', { name: 'Ferma' }).focus();
