@@ -123,15 +123,17 @@ set_tests_properties(install.package PROPERTIES LABELS install FIXTURES_SETUP pa
 add_installed_transcripts(package package ${quaderno_package_scratch}/root/usr/${CMAKE_INSTALL_BINDIR})
 add_installed_sito(package package ${quaderno_package_scratch}/root/usr)
 
-# Two builds of the package from two build folders are the same bytes.
+# The package of this build and that of a second build in another folder
+# are the same bytes.
 add_test(NAME install.reproducible
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/reproducible_test.py
-          deb ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/deb "${quaderno_programs}"
+          deb ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/reproducible/deb
+          "${quaderno_programs}"
           -G ${CMAKE_GENERATOR} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_CXX_STANDARD=20
           -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF -DQUADERNO_SITE_DIR=${quaderno_site})
-# Two whole builds of the package (with the site built here, which the web
-# preset builds), each packing the site's 125 MB: a guard against a hang,
-# as long as they may take beside the rest of the tests on two processors.
+# A whole build of the package (with the site built here), and two packings
+# of the site's 125 MB: a guard against a hang, as long as they may take
+# beside the rest of the tests on two processors.
 set_tests_properties(install.reproducible PROPERTIES LABELS install TIMEOUT 1800)
 
 if(LINTIAN_PROGRAM)

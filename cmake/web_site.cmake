@@ -25,7 +25,7 @@ set(guide_files guide/guide.css guide/exercise.png guide/report.png guide/class.
 # What a student's own program needs, from the editor to the checker's
 # report: fetched when first used, not with the page.
 set(student_files student/editor.js student/diagnostics.js student/compiler.js student/student-program.js
-  student/program-worker.js student/wasi-host.js student/traps.js
+  student/program-worker.js student/wasi-host.js student/traps.js student/text-file.js
   checker/checker.js checker/checker-session.js checker/report-view.js class/class-view.js class/class-picking.js)
 
 set(modules ${web}/node_modules)

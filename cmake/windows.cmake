@@ -60,24 +60,25 @@ add_test(NAME windows.imports.sito
           -P ${PROJECT_SOURCE_DIR}/testing/windows_imports.cmake)
 set_tests_properties(windows.imports windows.imports.check windows.imports.sito PROPERTIES LABELS windows)
 
-# Every program carries its icon, manifest and version; two builds of the
-# release archive from two build folders are the same bytes, and it holds
-# the programs and the texts as Notepad reads them.
+# Every program carries its icon, manifest and version; the release archive
+# of this build and that of a second build in another folder are the same
+# bytes, and it holds the programs and the texts as Notepad reads them.
 get_property(windows_program_names GLOBAL PROPERTY console_program_names)
 add_test(NAME windows.resources
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/testing/windows_resources.py ${PROJECT_SOURCE_DIR}
           ${windows_programs} ${PROJECT_BINARY_DIR}/windows/quaderno.ico ${PROJECT_VERSION} ${windows_program_names})
 add_test(NAME windows.reproducible
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/reproducible_test.py
-          zip ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/reproducible/zip "${windows_program_names}"
+          zip ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/windows ${PROJECT_BINARY_DIR}/reproducible/zip
+          "${windows_program_names}"
           -G ${CMAKE_GENERATOR} --toolchain ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
           -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_STANDARD_REQUIRED=ON -DCMAKE_CXX_EXTENSIONS=OFF
           ${windows_site_arguments})
 set_tests_properties(windows.resources windows.reproducible PROPERTIES LABELS windows)
-# Two whole builds of the edition, quaderno-sito's own build and
-# quaderno-check.exe's libzip in each, each packing the site: a guard against a hang, as long as they may take beside
-# the rest of the tests on two processors.
-set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 2400)
+# A whole build of the edition, quaderno-sito's own build and
+# quaderno-check.exe's libzip in it, packing the site: a guard against a
+# hang, as long as it may take beside the rest of the tests on two processors.
+set_tests_properties(windows.reproducible PROPERTIES TIMEOUT 1500)
 
 # Their hardening: ASLR with high entropy, NX, the stack protector.
 list(TRANSFORM windows_program_names REPLACE "(.+)" "${windows_programs}/\\1.exe" OUTPUT_VARIABLE windows_program_files)

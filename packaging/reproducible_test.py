@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Builds a package twice, from two build folders of the same source, and
-checks that the two are the same bytes: the Debian package of the native
-build, or the Windows build's zip. The builds differ in all that should
-not count: their paths, the time they are made, the time zone and the
-umask. For the zip, also checks what it holds: the programs, and the two
+"""Packs a build made already, builds the same source again in another
+folder and packs it, and checks that the two packages are the same bytes:
+the Debian package of the native build, or the Windows build's zip. The
+builds differ in all that should not count: their paths, the time they
+are made, the time zone and the umask. For the zip, also checks what it holds: the programs, and the two
 texts with Windows line ends, LEGGIMI.txt in UTF-8 with a byte-order mark,
 and nothing else but programs and the site beside quaderno-sito.exe.
 
-Usage: reproducible_test.py deb|zip SOURCE_DIR SCRATCH NAMES CMAKE_ARG...
+Usage: reproducible_test.py deb|zip SOURCE_DIR BUILT SCRATCH NAMES CMAKE_ARG...
+BUILT is the build made already (a Release build of the same options);
 NAMES is the programs' names, separated by ';'.
 """
 import os
@@ -16,7 +17,8 @@ import subprocess
 import sys
 import zipfile
 
-BUILDS = (("one", "UTC", 0o022), ("the-second-build", "America/Los_Angeles", 0o077))
+# The second build's zone and umask, unlike those builds are usually made in.
+SECOND_BUILD = ("the-second-build", "America/Los_Angeles", 0o077)
 
 
 def run(command, **options):
@@ -30,6 +32,15 @@ def read(path):
         return f.read()
 
 
+def pack(kind, folder, into, environment):
+    """Packs the build in folder into the folder into; returns the package's path."""
+    run(["cpack", "--config", "CPackConfig.cmake", "-B", into], cwd=folder, env=environment)
+    packages = [p for p in os.listdir(into) if p.endswith(f".{kind}")]
+    if len(packages) != 1:
+        sys.exit(f"{into}: not one .{kind} among {packages}")
+    return os.path.join(into, packages[0])
+
+
 def build(kind, source, folder, zone, umask, cmake_args):
     """Configures, builds and packs into folder; returns the package's path."""
     environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"} | {"TZ": zone}
@@ -38,13 +49,9 @@ def build(kind, source, folder, zone, umask, cmake_args):
         run(["cmake", "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
              *cmake_args], env=environment)
         run(["cmake", "--build", folder, "--parallel", "2"], env=environment)
-        run(["cpack", "--config", "CPackConfig.cmake", "-B", "packages"], cwd=folder, env=environment)
+        return pack(kind, folder, os.path.join(folder, "packages"), environment)
     finally:
         os.umask(previous)
-    packages = [p for p in os.listdir(os.path.join(folder, "packages")) if p.endswith(f".{kind}")]
-    if len(packages) != 1:
-        sys.exit(f"{folder}: not one .{kind} among {packages}")
-    return os.path.join(folder, "packages", packages[0])
 
 
 def zip_faults(path, names):
@@ -70,10 +77,12 @@ def zip_faults(path, names):
 
 
 def main():
-    kind, source, scratch, names = sys.argv[1:5]
+    kind, source, built, scratch, names = sys.argv[1:6]
     shutil.rmtree(scratch, ignore_errors=True)
-    packages = [build(kind, source, os.path.join(scratch, folder), zone, umask, sys.argv[5:])
-                for folder, zone, umask in BUILDS]
+    environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    folder, zone, umask = SECOND_BUILD
+    packages = [pack(kind, built, os.path.join(scratch, "packed"), environment),
+                build(kind, source, os.path.join(scratch, folder), zone, umask, sys.argv[6:])]
     first, second = (read(p) for p in packages)
     faults = []
     if first != second:

@@ -2,8 +2,7 @@
 // program to be right C (a student's may not compile) and the system's
 // headers, and none keeps the blanks and comments, which are evidence here.
 #include "c_tokens.hpp"
-
-#include <console/detail/cp1252.hpp>
+#include "compare.hpp"
 
 #include <algorithm>
 #include <array>
@@ -216,20 +215,6 @@ std::size_t utf8_length(std::string_view text, std::size_t at)
     return length;
 }
 
-void append_utf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 }  // namespace
 
 c_source read_c_source(std::string_view source) { return reader(source).read(); }
@@ -242,13 +227,7 @@ std::string source_in_utf8(std::string_view source)
         utf8 = length != 0;
         i += length;
     }
-    if (utf8) return std::string(source);
-    std::string out;
-    for (char c : source) {
-        const char32_t code = console::detail::cp1252_to_unicode(static_cast<std::uint8_t>(c));
-        append_utf8(out, code == 0 && c != 0 ? U'\uFFFD' : code);
-    }
-    return out;
+    return utf8 ? std::string(source) : as_utf8(std::string(source));
 }
 
 std::vector<std::string> text_skeleton(std::string_view literal)

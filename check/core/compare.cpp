@@ -195,6 +195,24 @@ bool agrees_tolerantly(const std::string& expected, const std::string& received,
     return false;
 }
 
+// The first difference that --tollerante does not allow: against the
+// spelling the program agrees with furthest, past blanks at line ends. Its
+// offset is the exercise's own, at the same line and column.
+difference tolerant_difference(const std::string& expected, const std::string& received)
+{
+    std::string closest = expected;
+    for (const std::string& variant : spelling_variants(expected))
+        if (first_mismatch(variant, received) > first_mismatch(closest, received)) closest = variant;
+    difference d = find_difference(closest, received);
+    if (d.kind == difference_kind::missing_blank_at_end || d.kind == difference_kind::extra_blank_at_end)
+        d = find_difference(without_trailing_blanks(closest), without_trailing_blanks(received));
+    std::size_t line_start = 0;
+    for (std::size_t line = 1; line < d.line; ++line) line_start = expected.find('\n', line_start) + 1;
+    d.at = std::min(line_start + d.column - 1, expected.find('\n', line_start));
+    d.at = std::min(d.at, expected.size());
+    return d;
+}
+
 // Returns the received text in the exercise's bytes, its lone bytes from
 // 0x80 on read as code page 850 where that agrees with the exercise further
 // than Windows-1252 does.
@@ -215,7 +233,10 @@ std::string read_as_exercise(const std::string& expected, const std::string& rec
 std::string as_utf8(const std::string& bytes)
 {
     std::string out;
-    for (char c : bytes) append_utf8(out, cp1252_to_unicode(static_cast<std::uint8_t>(c)));
+    for (char c : bytes) {
+        const char32_t code = cp1252_to_unicode(static_cast<std::uint8_t>(c));
+        append_utf8(out, code == 0 && c != 0 ? U'\uFFFD' : code);
+    }
     return out;
 }
 
@@ -227,7 +248,8 @@ comparison compare(const std::string& expected, const std::string& received, tol
     if (!result.same && how == tolerance::tolerant)
         result.same = agrees_tolerantly(expected, result.received, result.used);
     if (result.same) return result;
-    result.first = find_difference(expected, result.received);
+    result.first = how == tolerance::tolerant ? tolerant_difference(expected, result.received)
+                                              : find_difference(expected, result.received);
     if (how == tolerance::strict) {
         const comparison usual = compare(expected, received, tolerance::normal, from);
         result.strict_only = usual.same;

@@ -95,8 +95,8 @@ std::string as_exercise_bytes(const std::string& text, allowances& used, text_st
 // `tput clear` and `cls` write, several in a row); 0 when there are none.
 std::size_t clear_screen_at(const std::string& text, std::size_t at);
 
-// Returns the exercise's bytes (Windows-1252) as UTF-8; each byte must be
-// one that Windows-1252 defines.
+// Returns Windows-1252 bytes (the exercise's, a source saved so) as UTF-8;
+// a byte that Windows-1252 leaves undefined becomes U+FFFD.
 std::string as_utf8(const std::string& bytes);
 
 // Returns the lines of the text, each with its line break (the last may

@@ -191,9 +191,9 @@ TEST(classe, given_wrongly_is_a_usage_error_of_one_line)
 
 // The fixture class of fixtures/copies/stockorder, as Moodle names its
 // students: "Matteo", and "Niccolò" for nicola, who copied matteo's program.
-// Without federico's and gabriele's, which wait for a key at the end: two
-// such programs checked at once may each be taken as waiting for more input
-// once their input has ended (the session's, checked apart from this).
+// Federico's and gabriele's wait for a key at the end, and are checked at
+// once with the others: each sees its input end though other programs start
+// meanwhile.
 struct handed_in {
     std::string student;
     std::string source;
@@ -204,7 +204,6 @@ std::vector<handed_in> stockorder_class()
     std::vector<handed_in> students;
     for (const auto& file : fs::directory_iterator(fs::path(FIXTURE_SOURCES) / "copies/stockorder")) {
         std::string name = file.path().stem().string();
-        if (name == "federico" || name == "gabriele") continue;
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
         students.push_back({name == "Nicola" ? "Niccolò" : name, read(file.path())});
     }
@@ -252,7 +251,7 @@ TEST(classe, from_moodle_zipped_or_unzipped_gives_the_same_table_and_pair)
               std::string::npos)
         << unzipped.report;
     EXPECT_NE(unzipped.report.find("  stesso commento: «controllo se la merce basta per l'ordine»\n\n"
-                                   "tutti i 19 programmi superano tutti i casi\n"),
+                                   "tutti i 21 programmi superano tutti i casi\n"),
               std::string::npos)
         << unzipped.report;
     EXPECT_EQ(unzipped.report.find("File non provati"), std::string::npos) << unzipped.report;

@@ -98,6 +98,11 @@ const difference_row differences[] = {
     {"la qantit\xE0", "la quantit\xE0", tolerance::normal,
      "alla riga 1 il programma ha scritto «quantità» invece di «qantità»", ""},
     {"uno due", "uno tre", tolerance::tolerant, "alla riga 1 il programma ha scritto «tre» invece di «due»", ""},
+    // What it allows is passed over to the first difference it does not.
+    {"la qantit\xE0 \ndue", "la quantit\xE0\ntre", tolerance::tolerant,
+     "alla riga 2 il programma ha scritto «tre» invece di «due»", ""},
+    {"la qantit\xE0 uno", "la quantit\xE0 due", tolerance::tolerant,
+     "alla riga 1 il programma ha scritto «due» invece di «uno»", ""},
 };
 
 struct fault_row {

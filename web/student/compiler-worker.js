@@ -115,10 +115,12 @@ const linking = ['-Wl,--stack-first,-z,stack-size=1048576,--max-memory=268435456
 const driver = { c: 'clang', 'c++': 'clang++' };
 const extension = { c: 'c', 'c++': 'cpp' };
 
-// What students include with <iostream>, parsed once into a precompiled
-// header: it brings a C++ compile near a C one.
-const pchHeader = ['iostream', 'iomanip', 'string', 'cmath', 'cstdlib', 'cstdio', 'ctime', 'cstring']
-  .map((header) => `#include <${header}>\n`).join('');
+// <iostream>, the header that makes a C++ compile slow, parsed once into a
+// precompiled header. It serves only a source that includes <iostream>
+// itself, so that a compile never sees a header its source does not include:
+// a program that forgets an #include fails with the header kept as without.
+const pchHeader = '#include <iostream>\n';
+const includesIostream = (source) => /^[ \t]*#[ \t]*include[ \t]*<iostream>/m.test(source);
 // A precompiled header serves only the compiler and the flags it was built with.
 const pchKey = () => JSON.stringify([manifest.version, flags['c++'], pchHeader]);
 
@@ -177,7 +179,7 @@ function withoutMainTrace(output) {
 
 function compile({ name, source, language }) {
   const file = `${name}.${extension[language]}`;
-  const usePch = language === 'c++' && pch !== null;
+  const usePch = language === 'c++' && pch !== null && includesIostream(source);
   const args = [...flags[language], ...(usePch ? ['-include-pch', '/pch/quaderno.pch'] : []), ...linking,
     ...(language === 'c++' ? ['-L/cxx/lib/wasm32-wasip1'] : []), file, 'student-console.o', '-o', 'program.wasm'];
   const files = { ...sharedFiles(language), [file]: language === 'c' ? asIntMain(source) : source,

@@ -44,7 +44,7 @@ const declared = (name) => (headers.has(name)
 
 // The Italian line for the compiler's or the linker's words, or ''.
 const explanations = [
-  [/^expected ';'/, () => 'Manca il punto e virgola: ogni istruzione finisce con «;» (di solito manca alla fine della riga prima).'],
+  [/^expected ';'/, () => 'Manca il punto e virgola: ogni istruzione finisce con «;». Aggiungilo dove indica il segno ^, subito dopo l\'ultima parola scritta.'],
   [/^use of undeclared identifier '(\w+)'/, (name) => (unavailable.has(name) ? notInThePage(name)
     : `«${name}» non è dichiarato: controlla di averlo dichiarato prima di usarlo e di averlo scritto allo stesso modo (maiuscole comprese).`)],
   [/^call to undeclared (?:library )?function '(\w+)'/, (name) => (unavailable.has(name) ? notInThePage(name) : declared(name))],

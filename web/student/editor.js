@@ -12,6 +12,7 @@ import { CompilerError } from './compiler.js';
 import { diagnostics } from './diagnostics.js';
 import { promiseIntegration } from './wasi-host.js';
 import { runInWindow, studentPath } from './student-program.js';
+import { readSource, sourceBytes } from './text-file.js';
 import { showReport } from '../checker/report-view.js';
 import { TextWindow, button, element } from '../page/window.js';
 
@@ -22,6 +23,7 @@ export const skeletons = {
 };
 const storageKey = (name) => `quaderno.source.${name}`;
 const languageKey = (name) => `quaderno.language.${name}`;
+const encodingKey = (name) => `quaderno.encoding.${name}`;
 const extensions = { c: 'c', 'c++': 'cpp' };
 
 // The language of a file by its name's extension, or null: .c (.C too) is C,
@@ -375,17 +377,23 @@ export class Editor {
     const [file] = input.files;
     input.value = '';
     if (!file) return;
-    file.text().then((text) => {
+    file.arrayBuffer().then((contents) => {
+      const { text, encoding } = readSource(new Uint8Array(contents));
+      localStorage.setItem(encodingKey(this.name), encoding);
       this.#view.dispatch({ changes: { from: 0, to: this.#view.state.doc.length, insert: text.replace(/\r\n?/g, '\n') } });
       this.#setLanguage(languageOf(file.name) ?? this.#language);
-      this.#say(`Aperto ${file.name}, in ${this.#language === 'c' ? 'C' : 'C++'}.`);
+      const as = encoding === 'utf-8' ? '' : ' Le lettere accentate sono nella codifica di Windows (Windows-1252), e il file si salva nella stessa.';
+      this.#say(`Aperto ${file.name}, in ${this.#language === 'c' ? 'C' : 'C++'}.${as}`);
       this.#view.focus();
     });
   }
 
+  // Saves the source in the encoding of the file it was opened from.
   #saveFile() {
+    const { bytes, encoding } = sourceBytes(this.source, localStorage.getItem(encodingKey(this.name)) ?? 'utf-8');
+    const type = `${this.#language === 'c' ? 'text/x-c' : 'text/x-c++src'};charset=${encoding}`;
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([this.source], { type: this.#language === 'c' ? 'text/x-c' : 'text/x-c++src' }));
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
     link.download = `${this.name}.${extensions[this.#language]}`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href));

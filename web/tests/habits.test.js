@@ -135,6 +135,50 @@ test('a right stockorder in C++ with iostream opened from a .cpp file compiles a
   assert.equal(await again.getByRole('button', { name: 'Salva file .c' }).count(), 1);
 });
 
+test('a source saved by Dev-C++ in Windows-1252 opens with its accents, passes the check and is saved back in its own encoding', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor(page, 'stockorder');
+  const file = join(fixtures, 'stockorder-windows.c');
+  await editor.locator('input[type=file]').setInputFiles(file);
+  await editor.locator('.status', { hasText: 'codifica di Windows (Windows-1252)' }).waitFor();
+  assert.match(await editor.locator('.cm-content').textContent(), /la qantità di pezzi presenti/);
+  await check(editor);
+  assert.match(await tally(editor), /^tutti i \d+ casi superati/);
+
+  const saved = page.waitForEvent('download');
+  await editor.getByRole('button', { name: 'Salva file .c' }).click();
+  const download = await saved;
+  // The editor keeps LF line ends; the rest is the file's bytes as they were.
+  const original = readFileSync(file).toString('latin1').replace(/\r\n/g, '\n');
+  assert.equal(readFileSync(await download.path()).toString('latin1'), original);
+});
+
+test('the precompiled <iostream> serves only a C++ source that includes it: a forgotten #include fails as without it', async () => {
+  await page.goto(site.url);
+  const editor = await openEditor(page, 'stockorder');
+  await editor.getByLabel('Linguaggio').selectOption('c++');
+  await write(editor, '#include <iostream>\nint main() { std::string s = "x"; std::cout << s; }\n');
+  await compile(editor);
+  assert.match(await editor.locator('.status').textContent(), /^Compilato/);
+  // The header is built after a C++ compile, and kept in IndexedDB (opened
+  // as the page opens it, so that its store is made as the page makes it).
+  await page.waitForFunction(() => new Promise((kept) => {
+    const opening = indexedDB.open('quaderno-compiler', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('precompiled');
+    opening.onsuccess = () => {
+      const counting = opening.result.transaction('precompiled').objectStore('precompiled').count();
+      counting.onsuccess = () => { opening.result.close(); kept(counting.result > 0); };
+    };
+  }), null, { timeout: 120000, polling: 500 });
+
+  await write(editor, '#include <cstdio>\nint main() { std::string s = "x"; std::printf("%s", s.c_str()); }\n');
+  await compile(editor);
+  assert.match(await editor.locator('.status').textContent(), /^Non compila/);
+  await write(editor, '#include <iostream>\nint main() { std::string s = "x"; std::cout << s; }\n');
+  await compile(editor);
+  assert.match(await editor.locator('.status').textContent(), /^Compilato/);
+});
+
 test('a throw in C++ is told in Italian: the page compiles without exceptions', async () => {
   await page.goto(site.url);
   const editor = await openEditor(page, 'stockorder');

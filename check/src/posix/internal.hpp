@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -64,6 +65,12 @@ std::vector<pid_t> own_children();
 // Finds `name` on PATH as a shell would; `error` gets the reason when it is
 // nowhere.
 std::string find_on_path(const std::string& name, int& error);
+
+// Held from a program's pipes to its exec, and while a session ends a
+// program's input: a program forked by another thread holds a copy of every
+// descriptor of the checker until it execs, and a program whose input was
+// closed meanwhile would not see its end, and be taken as waiting for more.
+std::mutex& starting();
 
 // ---- the session ----------------------------------------------------------
 

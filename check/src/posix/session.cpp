@@ -249,7 +249,10 @@ private:
             pending_.erase(0, pending_from_);
             pending_from_ = 0;
         }
-        if (closing_ && pending_.empty()) close_fd(input_);
+        if (closing_ && pending_.empty() && input_ >= 0) {
+            const std::lock_guard lock(starting());
+            close_fd(input_);
+        }
     }
 
     // Whether everything sent has been read: nothing kept, nothing in the pipe.

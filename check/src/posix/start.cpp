@@ -224,6 +224,12 @@ start_error why_not_started(const std::string& path, int reason)
 
 }  // namespace
 
+std::mutex& starting()
+{
+    static std::mutex held;
+    return held;
+}
+
 }  // namespace check::os::detail
 
 namespace check::os {
@@ -247,6 +253,7 @@ std::unique_ptr<session> start(const std::vector<std::string>& command, const se
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
 
+    const std::lock_guard lock(starting());
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1};
     auto close_all = [&] {
         for (int* ends : {in, out, err, report}) {

@@ -1,11 +1,12 @@
 // What the Windows pieces of the checker's system part share: handles,
-// text in UTF-16 (text.cpp), the program's pipes (pipes.cpp), its
+// text in UTF-16 (windows/utf16.hpp, text.cpp), the program's pipes (pipes.cpp), its
 // consoles (console.cpp), what its job and pipes tell of it (watch.cpp) and
 // its start (start.cpp), which the session (session.cpp) ties together.
 // Functions newer than Windows 7 are looked up where they exist, never imported.
 #pragma once
 
 #include "os.hpp"
+#include "windows/utf16.hpp"
 
 #include <windows.h>
 
@@ -46,9 +47,8 @@ private:
 
 // ---- text -----------------------------------------------------------------
 
-std::wstring wide(const std::string& text);
-
-std::string narrow(const std::wstring& text);
+using quaderno::windows::narrow;
+using quaderno::windows::wide;
 
 // Returns the system's message for the last error, on one line.
 std::string last_error();
