@@ -49,9 +49,10 @@ gtest_discover_tests(robustness_test TEST_PREFIX "web.robustness."
 # browser.editor: a student's own program written, compiled and run;
 # browser.habits: the same written as Italian classes write it (pause, conio.h,
 # C++), beside quaderno-check's verdict on the command line; browser.guide:
-# the guide's pages, from the header, offline, on a laptop and a phone.
+# the guide's pages, from the header, offline, on a laptop and a phone;
+# browser.class: a class checked at once, beside quaderno-check --classe.
 find_program(WEB_CHROMIUM chromium)
-foreach(suite IN ITEMS page classroom editor habits guide)
+foreach(suite IN ITEMS page classroom editor habits guide class)
   add_test(NAME browser.${suite} COMMAND ${WEB_NODE} ${PROJECT_SOURCE_DIR}/web/tests/${suite}.test.js)
   # One Chromium at a time: their time budgets assume the machine is theirs.
   set_tests_properties(browser.${suite} PROPERTIES
@@ -63,3 +64,5 @@ foreach(suite IN ITEMS page classroom editor habits guide)
 endforeach()
 # The editor's suite checks a program twenty times in a row, some minutes on a busy machine.
 set_tests_properties(browser.editor PROPERTIES TIMEOUT 900)
+# Two classes compiled and checked, one with a program that loops.
+set_tests_properties(browser.class PROPERTIES TIMEOUT 600)

@@ -19,14 +19,14 @@ set(web ${PROJECT_SOURCE_DIR}/web)
 # root_files, which go to its root.
 set(root_files page/index.html page/favicon.svg page/manifest.webmanifest)
 set(page_files page/page.css page/page.js page/host.js page/programs.js page/window.js page/screen.js
-  page/line-discipline.js page/announcer.js page/touch.js)
+  page/line-discipline.js page/announcer.js page/touch.js class/class.css)
 # The guide's style and pictures (web/guide/), beside its pages (below).
 set(guide_files guide/guide.css guide/exercise.png guide/report.png guide/class.png)
 # What a student's own program needs, from the editor to the checker's
 # report: fetched when first used, not with the page.
 set(student_files student/editor.js student/diagnostics.js student/compiler.js student/student-program.js
   student/program-worker.js student/wasi-host.js student/traps.js student/text-file.js
-  checker/checker.js checker/checker-session.js checker/report-view.js)
+  checker/checker.js checker/checker-session.js checker/report-view.js class/class-view.js class/class-picking.js)
 
 set(modules ${web}/node_modules)
 if(NOT EXISTS ${modules}/.package-lock.json)
@@ -90,17 +90,41 @@ list(APPEND site_files ${guide_page_files})
 # The checker of a student's program: quaderno-check's core over sessions
 # that the page serves (web/checker/checker_web.cpp), able to wait for the
 # page in its two imports that wait, as the programs are.
+add_library(page_session STATIC ${web}/checker/page_session.cpp ${web}/checker/no_exceptions.cpp)
+target_link_libraries(page_session PUBLIC check_core PRIVATE console_warnings)
 add_executable(checker ${web}/checker/checker_web.cpp)
-target_link_libraries(checker PRIVATE check_core console_warnings)
+target_link_libraries(checker PRIVATE page_session console_warnings)
 # The address of asyncify's data, which checker_web.cpp keeps in its own data.
 target_link_options(checker PRIVATE -Wl,--export=asyncify_data)
-add_custom_command(OUTPUT ${site}/checker/checker.wasm
-  COMMAND ${WASM_OPT} $<TARGET_FILE:checker> -o ${site}/checker/checker.wasm
-          --asyncify --pass-arg=asyncify-imports@page.read,page.finish
-          -Oz --strip-debug --strip-producers --strip-target-features
-  DEPENDS checker
-  COMMENT "Making checker.wasm suspendable")
-list(APPEND student_site_files ${site}/checker/checker.wasm)
+# A class checked at once (web/class/class_web.cpp): a reactor, whose
+# exports the page calls in turn, several checks at once on fibers of their
+# own, between which the page switches the stack pointer.
+add_executable(class_checker ${web}/class/class_web.cpp)
+target_link_libraries(class_checker PRIVATE page_session console_warnings)
+target_compile_options(class_checker PRIVATE -mmutable-globals)
+target_link_options(class_checker PRIVATE -mexec-model=reactor -Wl,--export=__stack_pointer)
+foreach(made IN ITEMS "checker;checker/checker.wasm" "class_checker;class/class.wasm")
+  list(GET made 0 target)
+  list(GET made 1 wasm)
+  add_custom_command(OUTPUT ${site}/${wasm}
+    COMMAND ${WASM_OPT} $<TARGET_FILE:${target}> -o ${site}/${wasm}
+            --asyncify --pass-arg=asyncify-imports@page.read,page.finish
+            -Oz --strip-debug --strip-producers --strip-target-features
+    DEPENDS ${target}
+    COMMENT "Making ${wasm} suspendable")
+  list(APPEND student_site_files ${site}/${wasm})
+endforeach()
+
+# A class checked at once: its worker, with the class's checker and zip.js
+# bundled in; what it imports of student/ and checker/ it carries, and the
+# programs' worker it starts stays student/program-worker.js.
+add_custom_command(OUTPUT ${site}/class/class-worker.js
+  COMMAND ${esbuild} ${web}/class/class-worker.js --outfile=${site}/class/class-worker.js
+  DEPENDS ${web}/class/class-worker.js ${web}/class/class-checker.js ${web}/class/class-files.js
+          ${web}/checker/checker.js ${web}/checker/checker-session.js ${web}/student/wasi-host.js ${web}/student/traps.js
+          ${lock}
+  COMMENT "Bundling the class's worker")
+list(APPEND student_site_files ${site}/class/class-worker.js)
 
 # The editor: CodeMirror's parts that web/student/codemirror.js names, in one
 # module.

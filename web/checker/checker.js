@@ -29,8 +29,9 @@ function compiledChecker() {
   return checker;
 }
 
-// What the checker knows of each program it started, by number.
-class Programs {
+// What the checker knows of each program it started, by number;
+// `startSession()` starts the next one's session.
+export class Programs {
   #sessions = new Map();
   #count = 0;
   #startSession;
@@ -64,6 +65,37 @@ const turnEnds = { waiting: 0, ended: 1, timed_out: 2, full: 3 };
 // as wasi-host.js gives it), on performance.now()'s.
 const pageTime = (until) => until - performance.timeOrigin;
 
+// The imports of the checker's sessions (page_session.cpp) over `programs`;
+// `bytes(address, size)` views the checker's memory, and `waiting(ask)`
+// makes an import that waits for the promise `ask(...arguments)` gives.
+export function pageImports(programs, bytes, waiting) {
+  return {
+    start: () => programs.start(),
+    send: (id, address, size) => programs.get(id).session.type(bytes(address, size).slice()),
+    end_input: (id) => programs.get(id).session.endInput(),
+    read: waiting(async (id, until) => {
+      const entry = programs.get(id);
+      const turn = await entry.session.read(pageTime(until));
+      entry.text = turn.text;
+      return turnEnds[turn.end] + (turn.busy ? 16 : 0);
+    }),
+    finish: waiting(async (id, until) => {
+      const entry = programs.get(id);
+      entry.ending = await entry.session.finish(pageTime(until));
+      entry.text = new TextEncoder().encode(entry.ending.errors);
+      return (entry.ending.crashed ? 1 : 0) + (entry.ending.outOfMemory ? 2 : 0);
+    }),
+    status: (id) => programs.get(id).ending.code,
+    cause: (id) => {
+      const entry = programs.get(id);
+      entry.text = new TextEncoder().encode(trapInItalian(entry.ending.trap).replace(/^.*: (.*)\.$/, '$1'));
+    },
+    text_size: (id) => programs.get(id).text.length,
+    take: (id, address, size) => bytes(address, size).set(programs.get(id).text.subarray(0, size)),
+    close: (id) => programs.close(id),
+  };
+}
+
 // Checks the program `wasm` (its bytes), compiled from the source `file`,
 // against the exercise `exercise`, giving each case `timeout`
 // milliseconds: { report, passed }.
@@ -96,32 +128,6 @@ export async function runChecker(module, exercise, timeout, startSession, file =
     return 0;
   };
 
-  const page = {
-    start: () => programs.start(),
-    send: (id, address, size) => programs.get(id).session.type(bytes(address, size).slice()),
-    end_input: (id) => programs.get(id).session.endInput(),
-    read: waiting(async (id, until) => {
-      const entry = programs.get(id);
-      const turn = await entry.session.read(pageTime(until));
-      entry.text = turn.text;
-      return turnEnds[turn.end] + (turn.busy ? 16 : 0);
-    }),
-    finish: waiting(async (id, until) => {
-      const entry = programs.get(id);
-      entry.ending = await entry.session.finish(pageTime(until));
-      entry.text = new TextEncoder().encode(entry.ending.errors);
-      return (entry.ending.crashed ? 1 : 0) + (entry.ending.outOfMemory ? 2 : 0);
-    }),
-    status: (id) => programs.get(id).ending.code,
-    cause: (id) => {
-      const entry = programs.get(id);
-      entry.text = new TextEncoder().encode(trapInItalian(entry.ending.trap).replace(/^.*: (.*)\.$/, '$1'));
-    },
-    text_size: (id) => programs.get(id).text.length,
-    take: (id, address, size) => bytes(address, size).set(programs.get(id).text.subarray(0, size)),
-    close: (id) => programs.close(id),
-  };
-
   let report = '';
   const decoder = new TextDecoder();
   const io = {
@@ -130,7 +136,7 @@ export async function runChecker(module, exercise, timeout, startSession, file =
   };
   const instance = await WebAssembly.instantiate(module, {
     ...complete(module, wasiImports(['checker', exercise, String(timeout), file], () => memory, io, () => () => 8)),
-    page,
+    page: pageImports(programs, bytes, waiting),
   });
   exports = instance.exports;
   memory = exports.memory;

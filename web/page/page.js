@@ -2,7 +2,8 @@
 // window of its own (window.js) where its WebAssembly program runs
 // (host.js), or in an editor of the student's own version in C (editor.js,
 // fetched with CodeMirror on the first one opened); the links to one
-// exercise, and the service worker that keeps the site offline.
+// exercise, the teacher's part that checks a class (#classe), and the
+// service worker that keeps the site offline.
 import { Announcer } from './announcer.js';
 import { runProgram } from './host.js';
 import { ProgramError, compiled, programUrl } from './programs.js';
@@ -34,15 +35,21 @@ async function openWindow(name, opener) {
   }
 }
 
-// The editors open, by exercise, and the compiler they share.
+// The editors open, by exercise, and the compiler they share with the
+// class's part.
 const editors = new Map();
 let compiler = null;
 
+async function sharedCompiler() {
+  const { Compiler } = await import('../student/compiler.js');
+  compiler ??= new Compiler();
+  return compiler;
+}
+
 async function openEditor(name, opener) {
   if (!editors.has(name)) {
-    const [{ Editor }, { Compiler }] = await Promise.all([import('../student/editor.js'), import('../student/compiler.js')]);
-    compiler ??= new Compiler();
-    const editor = new Editor(name, opener, compiler, dress);
+    const [{ Editor }, shared] = await Promise.all([import('../student/editor.js'), sharedCompiler()]);
+    const editor = new Editor(name, opener, shared, dress);
     editor.frame.addEventListener('close', () => editors.delete(name));
     editors.set(name, editor);
     windows.prepend(editor.frame);
@@ -74,9 +81,23 @@ document.getElementById('back-to-windows').addEventListener('click', () => {
   newest.scrollIntoView({ block: 'nearest' });
 });
 
+// #classe shows the teacher's part, where a class is checked at once
+// (class-view.js, fetched then); any other address the exercises.
+let classView = null;
+
+async function showClass(shown) {
+  if (!shown && !classView) return;
+  if (!classView) {
+    const { ClassView } = await import('../class/class-view.js');
+    classView ??= new ClassView(document.getElementById('classe'), document.getElementById('esercizi'), sharedCompiler);
+  }
+  classView.show(location.hash === '#classe');
+}
+
 // index.html#boxkind opens boxkind at once: one link per exercise.
 function openFromLink() {
   const name = decodeURIComponent(location.hash.slice(1));
+  showClass(name === 'classe');
   if (name) document.querySelector(`button[data-program="${CSS.escape(name)}"]`)?.click();
 }
 openFromLink();

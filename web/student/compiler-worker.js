@@ -8,7 +8,7 @@
 // Messages in: { load } fetches the compiler for C, posting { progress: {
 // done, total } } in bytes as they travel and then { ready }; { loadCxx }
 // fetches what C++ adds, posting its progress and then { cxxReady }; {
-// compile: { name, source, language ('c' or 'c++'), suspendable } }
+// compile: { name, source (text, or bytes), language ('c' or 'c++'), suspendable } }
 // compiles, posting { compiled: { wasm (an ArrayBuffer, or null), output } }:
 // the compiler's and the linker's diagnostics as they write them. After a
 // first C++ compile it builds the precompiled header, between { precompiling:
@@ -162,7 +162,11 @@ function consoleObject(language) {
 // take with a warning and clang refuses: it is compiled as `int main`, the
 // same number of letters, so that every diagnostic keeps its line and column.
 // Their C++ compiler refuses it too, and so does the page.
-const asIntMain = (source) => source.replace(/\bvoid(?=\s+main\s*\()/g, 'int ');
+// A source given as bytes (a class's file, saved in whatever encoding) keeps
+// every byte: each is a character of its own while it is rewritten.
+const intMain = (text) => text.replace(/\bvoid(?=\s+main\s*\()/g, 'int ');
+const asIntMain = (source) => (typeof source === 'string' ? intMain(source)
+  : Uint8Array.from(intMain(Array.from(source, (byte) => String.fromCharCode(byte)).join('')), (c) => c.charCodeAt(0)));
 
 // The linker's lines about main: where it is defined, if it is; taken out of
 // the output, and said as the linker says a function missing when only the

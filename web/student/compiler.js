@@ -28,6 +28,7 @@ export class Compiler {
   #ready = null;     // settles once the compiler is fetched and compiled
   #cxxReady = null;  // settles once what C++ adds is fetched
   #pending = null;   // the request under way: { settle, fail, answer }
+  #queue = Promise.resolve();  // settles once the compiles asked so far are answered
   #timer = 0;
   #precompiling = false;  // the worker builds the precompiled header, silent meanwhile
   #editors = 0;
@@ -89,13 +90,19 @@ export class Compiler {
     return this.#cxxReady;
   }
 
-  // Compiles `source` as `name`.c or `name`.cpp (`language` 'c' or 'c++'):
-  // { wasm, output }, wasm null when it does not compile. `suspendable` asks
-  // for a program that waits without promise integration.
-  async compile(name, source, language, suspendable) {
-    await this.#ready;
-    if (language === 'c++') await this.#cxxReady;
-    return this.#ask({ compile: { name, source, language, suspendable } }, 'compiled', 'failed');
+  // Compiles `source` (text, or bytes) as `name`.c or `name`.cpp
+  // (`language` 'c' or 'c++'): { wasm, output }, wasm null when it does not
+  // compile. `suspendable` asks for a program that waits without promise
+  // integration. Compiles asked together (an editor's and a class's) take
+  // their turns, since the worker answers one request at a time.
+  compile(name, source, language, suspendable) {
+    const turn = this.#queue.then(async () => {
+      await this.#ready;
+      if (language === 'c++') await this.#cxxReady;
+      return this.#ask({ compile: { name, source, language, suspendable } }, 'compiled', 'failed');
+    });
+    this.#queue = turn.catch(() => {});
+    return turn;
   }
 
   // Sends `message` and settles with the answer's `answer` field; a failure
