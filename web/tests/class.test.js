@@ -210,6 +210,8 @@ test('Moodle\'s zip of an assignment gives the command line\'s table, CSV and pa
   assert.ok(skipped.includes('Carla Neri: relazione.docx: non è un sorgente C o C++'), skipped.join('\n'));
   assert.ok(skipped.includes('Elena Bassi: stockorder.c: nell\'archivio è danneggiato: saltato'), skipped.join('\n'));
   await sameAsTheCommandLine(zip, 'stockorder');
+  await report.getByRole('heading', { name: /da guardare/ }).scrollIntoViewIfNeeded();
+  await page.screenshot({ path: join(artefactsDir, 'class-pair-laptop.png') });
 
   await page.setViewportSize(phone);
   await report.getByRole('heading', { name: /da guardare/ }).scrollIntoViewIfNeeded();
