@@ -92,7 +92,7 @@ async function readPage(name) {
   return { headings, unloaded, lost };
 }
 
-test('the page\'s header leads to each page of the guide, which leads back', async () => {
+test('the page\'s header leads to each page of the guide, which leads back and to the class\'s correction', async () => {
   await page.goto(site.url);
   const header = page.getByRole('navigation', { name: 'Guide' });
   for (const [link, file, heading] of [['Guida', 'guida.html', 'Guida'], ['Per l\'insegnante', 'insegnante.html', 'Per l\'insegnante']]) {
@@ -102,6 +102,9 @@ test('the page\'s header leads to each page of the guide, which leads back', asy
     assert.equal(await page.locator('main h1').textContent(), heading);
     assert.equal(await page.locator('header [aria-current="page"]').textContent(), link);
   }
+  await page.getByRole('link', { name: 'Correggi la classe', exact: true }).click();
+  await page.getByRole('heading', { name: 'Correggi la classe', exact: true }).waitFor();
+  await page.goto(`${site.url}guida.html`);
   await page.getByRole('link', { name: 'Esercizi', exact: true }).click();
   await page.locator('button[data-program="boxkind"]').waitFor();
 });
