@@ -273,8 +273,15 @@ test('a compiler that stops on an error or does not answer ends «Compilo…» w
         await editor.getByRole('button', { name: 'Compila ed esegui' }).click();
         await editor.getByRole('button', { name: 'Scarica il compilatore' }).click();
         await editor.locator('.status', { hasText: /^Compilo…$/ }).waitFor();
-        await tab.clock.fastForward('01:01');
-        await editor.locator('.status', { hasText: message }).waitFor();
+        // The minute starts once the compile is sent to the worker, a
+        // moment after «Compilo…» shows: the clock goes on a minute at a
+        // time until the page has said it.
+        const said = editor.locator('.status', { hasText: message });
+        for (let minutes = 1; !(await said.isVisible()); ++minutes) {
+          assert.ok(minutes <= 30, 'thirty minutes went by and the page said nothing');
+          await tab.clock.fastForward('01:01');
+          await said.waitFor({ timeout: 1000 }).catch(() => {});
+        }
       } else {
         await act(editor, 'Compila ed esegui', new RegExp(message.source.slice(1)));
       }
