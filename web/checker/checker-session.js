@@ -5,6 +5,17 @@
 // ends when the program waits for input, ends, runs out of time or writes
 // too much; a program out of time is ended with terminate().
 
+// The blocks of output in one array of `size` bytes, their sum.
+export function joined(blocks, size) {
+  const text = new Uint8Array(size);
+  let at = 0;
+  for (const block of blocks) {
+    text.set(block, at);
+    at += block.length;
+  }
+  return text;
+}
+
 export class WorkerSession {
   #worker;
   #output = [];        // what it wrote and no turn has read yet: byte blocks
@@ -86,12 +97,7 @@ export class WorkerSession {
   }
 
   #turn(end, busy = false) {
-    const text = new Uint8Array(this.#outputSize);
-    let at = 0;
-    for (const block of this.#output) {
-      text.set(block, at);
-      at += block.length;
-    }
+    const text = joined(this.#output, this.#outputSize);
     this.#output = [];
     this.#outputSize = 0;
     return { text, end, busy };

@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { runChecker } from '../checker/checker.js';
+import { joined } from '../checker/checker-session.js';
 import { runProgram } from '../page/host.js';
 import { siteDir } from './browser.js';
 
@@ -112,12 +113,7 @@ class ProgramSession {
   }
 
   #turn(end, busy = false) {
-    const text = new Uint8Array(this.#outputSize);
-    let at = 0;
-    for (const block of this.#output) {
-      text.set(block, at);
-      at += block.length;
-    }
+    const text = joined(this.#output, this.#outputSize);
     this.#output = [];
     this.#outputSize = 0;
     return { text, end, busy };
