@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -564,6 +565,45 @@ TEST(threads, sessions_run_at_once)
         });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(right.load(), 8);
+}
+
+// With the checker's standard input closed (as a test harness or a service
+// starts it), descriptor 0 is the first free one: taken and given back all
+// the time by the other threads' looks at /proc. A pipe that the checker
+// makes meanwhile may get 0 for its second end; each program must still
+// have its own input, output and errors.
+TEST(threads, streams_stay_the_programs_while_other_threads_take_descriptor_0)
+{
+    const int saved_input = dup(STDIN_FILENO);
+    ASSERT_GE(saved_input, 0);
+    close(STDIN_FILENO);
+    std::atomic<bool> done{false};
+    std::thread opener([&done] {
+        while (!done)
+            if (const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0) close(fd);
+    });
+    int right = 0;
+    constexpr int runs = 400;
+    for (int n = 0; n < runs; ++n) {
+        check::start_error error;
+        auto program = check::os::start({fixture("student_ok")}, {}, error);
+        if (program == nullptr) continue;
+        program->send("3");
+        program->send("4");
+        program->end_input();
+        check::turn t = program->read(clock::now() + 10s);
+        std::string text = t.text;
+        while (t.end == turn_end::waiting) {
+            t = program->read(clock::now() + 10s);
+            text += t.text;
+        }
+        if (text == all_text && program->finish(clock::now() + 5s).code == 0) ++right;
+    }
+    done = true;
+    opener.join();
+    dup2(saved_input, STDIN_FILENO);
+    close(saved_input);
+    EXPECT_EQ(right, runs);
 }
 
 }  // namespace

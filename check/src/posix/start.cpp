@@ -124,14 +124,8 @@ struct child_plan {
     char* const* argv = nullptr;
 };
 
-// Makes `from` the descriptor `to`, open across exec.
-void move_to(int from, int to)
-{
-    if (from == to)
-        fcntl(to, F_SETFD, 0);
-    else
-        dup2(from, to);
-}
+// `fd`, or a copy of it above the standard streams (closed on exec).
+int above_standard(int fd) { return fd < 3 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
 
 [[noreturn]] void run_child(const child_plan& plan, pid_t checker)
 {
@@ -147,15 +141,18 @@ void move_to(int from, int to)
 #else
     (void)checker;
 #endif
-    // Descriptors below 3 may be among the sources when the checker's own
-    // standard streams were closed: move them out of the way first.
-    int input = plan.input, output = plan.output, errors = plan.errors;
-    if (input < 3) input = fcntl(input, F_DUPFD_CLOEXEC, 3);
-    if (output < 3) output = fcntl(output, F_DUPFD_CLOEXEC, 3);
-    if (errors < 3) errors = fcntl(errors, F_DUPFD_CLOEXEC, 3);
-    move_to(input, STDIN_FILENO);
-    move_to(output, STDOUT_FILENO);
-    move_to(errors, STDERR_FILENO);
+    // Descriptors below 3 may be among the sources, and the report's among
+    // them, when the checker's own standard streams were closed: a pipe's
+    // two ends are not always the lowest in order, as another thread may
+    // close a descriptor while pipe2 takes them. Moved out of the way first,
+    // so that none is lost when 0, 1 and 2 are made.
+    const int input = above_standard(plan.input);
+    const int output = above_standard(plan.output);
+    const int errors = above_standard(plan.errors);
+    const int report = above_standard(plan.report);
+    dup2(input, STDIN_FILENO);  // open across exec, as dup2 makes them
+    dup2(output, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
     // Signals as a program starts with them: none ignored (the checker
     // ignores SIGPIPE), none blocked.
     struct sigaction defaults {};
@@ -176,12 +173,12 @@ void move_to(int from, int to)
     // Nothing else of the checker's reaches the program, even a descriptor
     // some other code opened without close-on-exec (a direct system call:
     // syscall() only passes it on).
-    if (plan.report > 3) syscall(SYS_close_range, 3U, static_cast<unsigned>(plan.report - 1), 0U);
-    syscall(SYS_close_range, static_cast<unsigned>(plan.report + 1), ~0U, 0U);
+    if (report > 3) syscall(SYS_close_range, 3U, static_cast<unsigned>(report - 1), 0U);
+    syscall(SYS_close_range, static_cast<unsigned>(report + 1), ~0U, 0U);
 #endif
     execve(plan.path, plan.argv, environ);
     const int failure = errno;
-    while (write(plan.report, &failure, sizeof failure) < 0 && errno == EINTR) {}
+    while (write(report, &failure, sizeof failure) < 0 && errno == EINTR) {}
     _exit(127);
 }
 
