@@ -89,6 +89,7 @@ void write_not_checked(std::ostream& out, const class_entry& e)
             out << "    " << line << "\n";
         }
         if (lines.size() > compiler_lines) out << "    …\n";
+        for (const std::string& line : verdicts::link_explanations(e.messages)) out << "    ⇒ " << line << "\n";
     } else if (e.state == entry_state::not_started) {
         out << "impossibile avviare " << e.program << ": " << e.messages << "\n";
     }

@@ -4,8 +4,11 @@
 #include "class_layout.hpp"
 #include "printers.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace check::verdicts {
@@ -248,6 +251,38 @@ std::string unknown_case(const std::string& name, const std::string& exercise_na
 }
 
 std::string not_compiled(const std::string& program_name) { return program_name + ": il programma non compila"; }
+
+std::vector<std::string> link_explanations(const std::string& messages)
+{
+    std::vector<std::string> names;
+    for (const std::string_view marker : {"undefined reference to ", "undefined symbol: "}) {
+        for (std::size_t at = messages.find(marker); at != std::string::npos; at = messages.find(marker, at + 1)) {
+            std::size_t from = at + marker.size();
+            // The quote before the name: ` or ' (ld), or ‘ where the locale has them.
+            if (messages.compare(from, 3, "\u2018") == 0)
+                from += 3;
+            else if (from < messages.size() && (messages[from] == '`' || messages[from] == '\''))
+                ++from;
+            std::size_t end = from;
+            while (end < messages.size() && (std::isalnum(static_cast<unsigned char>(messages[end])) != 0 ||
+                                             messages[end] == '_' || messages[end] == ':' || messages[end] == '~'))
+                ++end;
+            std::string name = messages.substr(from, end - from);
+            // MinGW's start calls WinMain when the program has no main.
+            if (name == "WinMain" || name == "wWinMain") name = "main";
+            if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        }
+    }
+    std::vector<std::string> lines;
+    for (const std::string& name : names)
+        lines.push_back(name == "main" ? "manca la funzione «main», da cui il programma comincia: controlla come l'hai "
+                                         "scritta (main, tutto minuscolo)"
+                                       : "la funzione «" + name +
+                                             "» è usata ma non esiste: controlla come l'hai scritta, o se manca la "
+                                             "sua definizione");
+    return lines;
+}
 
 std::string cannot_start(const start_error& error)
 {

@@ -61,6 +61,12 @@ std::string unknown_case(const std::string& name, const std::string& exercise_na
 // A C source that does not compile: the heading of what the compiler said.
 std::string not_compiled(const std::string& program_name);
 
+// What the linker's undefined references in a compiler's `messages` mean,
+// a line for each name in the order first met: a function called and never
+// written, or a misspelt main. The linker's English ("undefined reference to
+// `somma'" from GNU ld, "undefined symbol: somma" from lld) is all it reads.
+std::vector<std::string> link_explanations(const std::string& messages);
+
 // Why a program could not start, after "impossibile avviare PROGRAMMA: ".
 std::string cannot_start(const start_error& error);
 

@@ -409,6 +409,22 @@ const source_case source_cases[] = {
      "int main(void) { return 0 }\n",
      {1, "syntax_error.c: il programma non compila:\n    "},
      outcome{1, "syntax_error.c: il programma non compila:\n    "}},
+    // A function declared and never written, and main spelt with a capital:
+    // the linker's words, then what they mean.
+    {"function_declared_never_written",
+     {},
+     "longside",
+     "somma.c",
+     "#include <stdio.h>\nint somma(int a, int b);\nint main(void) { printf(\"%d\\n\", somma(3, 4)); return 0; }\n",
+     {1, "    ⇒ la funzione «somma» è usata ma non esiste: controlla come l'hai scritta"},
+     outcome{1, "    ⇒ la funzione «somma» è usata ma non esiste: controlla come l'hai scritta"}},
+    {"main_spelt_with_a_capital",
+     {},
+     "longside",
+     "Main.c",
+     "int Main(void) { return 0; }\n",
+     {1, "    ⇒ manca la funzione «main», da cui il programma comincia"},
+     outcome{1, "    ⇒ manca la funzione «main», da cui il programma comincia"}},
     // Dev-C++ makes a main.cpp for every program, printf or not; .C is C,
     // where `class` is a name like any other.
     {"main_cpp_written_with_printf",

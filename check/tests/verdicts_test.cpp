@@ -194,6 +194,28 @@ int main()
         {{check::start_failure::other, "Too many open files"}, "Too many open files"},
     };
     for (const auto& [error, says] : not_started) expect(says, check::verdicts::cannot_start(error), says);
+    // What the linker's undefined references mean: GNU ld's, with C++'s
+    // arguments after the name and a name met twice; MinGW's start without
+    // main; lld's, as the page's wasm-ld writes it; a locale's quotes.
+    const std::string missing = " è usata ma non esiste: controlla come l'hai scritta, o se manca la sua definizione";
+    const std::string no_main =
+        "manca la funzione «main», da cui il programma comincia: controlla come l'hai scritta (main, tutto minuscolo)";
+    const std::pair<const char*, std::string> linked[] = {
+        {"/usr/bin/ld: /tmp/cc1.o: in function `main':\nlink.c:(.text+0xf): undefined reference to `somma'\n"
+         "link.c:(.text+0x2f): undefined reference to `somma'\nlink.c:(.text+0x3f): undefined reference to "
+         "`Media(int, int)'\ncollect2: error: ld returned 1 exit status\n",
+         "la funzione «somma»" + missing + "|la funzione «Media»" + missing},
+        {"crt0_c.c:(.text.startup+0x2e): undefined reference to `WinMain'\n", no_main},
+        {"wasm-ld: error: /tmp/longside-1a2b.o: undefined symbol: Somma\n", "la funzione «Somma»" + missing},
+        {"undefined reference to \u2018getch\u2019\n", "la funzione «getch»" + missing},
+        {"link.c:3:5: error: expected ';' before 'return'\n", ""},
+    };
+    for (const auto& [messages, says] : linked) {
+        std::string lines;
+        for (const std::string& line : check::verdicts::link_explanations(messages))
+            lines += (lines.empty() ? "" : "|") + line;
+        expect(messages, lines, says);
+    }
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }
