@@ -267,6 +267,9 @@ std::vector<std::string> link_explanations(const std::string& messages)
             while (end < messages.size() && (std::isalnum(static_cast<unsigned char>(messages[end])) != 0 ||
                                              messages[end] == '_' || messages[end] == ':' || messages[end] == '~'))
                 ++end;
+            // A name ends at its quote, its arguments or the line's end; not
+            // at a blank, as in C++'s "vtable for Forma", which is no function.
+            if (end < messages.size() && messages[end] == ' ') continue;
             std::string name = messages.substr(from, end - from);
             // MinGW's start calls WinMain when the program has no main.
             if (name == "WinMain" || name == "wWinMain") name = "main";

@@ -209,6 +209,7 @@ int main()
         {"wasm-ld: error: /tmp/longside-1a2b.o: undefined symbol: Somma\n", "la funzione «Somma»" + missing},
         {"undefined reference to \u2018getch\u2019\n", "la funzione «getch»" + missing},
         {"link.c:3:5: error: expected ';' before 'return'\n", ""},
+        {"forma.cpp:(.text+0x1f): undefined reference to `vtable for Forma'\n", ""},
     };
     for (const auto& [messages, says] : linked) {
         std::string lines;
