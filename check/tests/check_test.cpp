@@ -665,8 +665,10 @@ checked run_windows_checker(const windows_checker& windows, std::vector<std::str
     options.arguments = arguments;
     options.timeout = 300s;
     options.no_input = true;
-    const testing_support::run_result run = testing_support::run_streaming(
-        windows.launcher, [](char*, std::size_t) { return std::size_t{0}; }, options);
+    const auto no_input = [](char*, std::size_t) { return std::size_t{0}; };
+    testing_support::run_result run = testing_support::run_streaming(windows.launcher, no_input, options);
+    if (testing_support::wine_started_nothing(windows.launcher, run))
+        run = testing_support::run_streaming(windows.launcher, no_input, options);
     // The report is text, with Windows line breaks.
     std::string report = run.output + run.errors;
     std::erase(report, '\r');
