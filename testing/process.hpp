@@ -49,14 +49,14 @@ struct run_options {
 run_result run_streaming(const std::string& path, const input_stream& input, const run_options& options);
 
 // Whether a run through Wine's launcher ended as no program here ends: with
-// status 1 and nothing written anywhere. Under Wine a start may end so, once
-// in several hundred, within a few milliseconds, before the program's first
-// words: seen only in whole test runs, beside other Wine programs, never in
-// thousands of starts alone or beside the busiest Wine tests, and Wine says
-// nothing of it. The programs' one way to status 1, a failed write, says why
-// on standard error, and quaderno-check always writes its report. A test
-// that meets such a run says so in its output and makes it once more, so
-// that a program that really ends so fails all the same.
+// status 1 and nothing written anywhere; if so, says it in the test's output.
+// Under Wine a start may end so, about once in a whole test run, within a few
+// milliseconds, before Wine reaches its server: never in thousands of starts
+// alone or beside the busiest Wine tests, and Wine says nothing of it. The
+// programs' one way to status 1, a failed write, says why on standard error,
+// and quaderno-check always writes its report. A test that meets such a run
+// makes it once more, so that a program that really ends so fails all the
+// same.
 bool wine_started_nothing(const std::string& launcher, const run_result& run);
 
 // Returns the bytes with every byte outside printable ASCII written as \xHH,
