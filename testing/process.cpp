@@ -219,9 +219,9 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
     return result;
 }
 
-bool wine_started_nothing(const std::string& launcher, const run_result& run)
+bool wine_started_nothing(const std::string& path, const run_result& run)
 {
-    const bool wine = launcher.find("wine") != std::string::npos;
+    const bool wine = command_for(path).front().find("wine") != std::string::npos;
     if (wine && run.exit_status == 1 && run.output.empty() && run.errors.empty()) {
         std::printf("[ wine     ] the run ended with status 1 and wrote nothing: run again\n");
         return true;

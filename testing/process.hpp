@@ -48,8 +48,9 @@ struct run_options {
 // Runs `path` with standard input from `input` and returns what it wrote.
 run_result run_streaming(const std::string& path, const input_stream& input, const run_options& options);
 
-// Whether a run through Wine's launcher ended as no program here ends: with
-// status 1 and nothing written anywhere; if so, says it in the test's output.
+// Whether the run of `path` (as given to run_streaming) went through Wine's
+// launcher and ended as no program here ends: with status 1 and nothing
+// written anywhere; if so, says it in the test's output.
 // Under Wine a start may end so, about once in a whole test run, within a few
 // milliseconds, before Wine reaches its server: never in thousands of starts
 // alone or beside the busiest Wine tests, and Wine says nothing of it. The
@@ -57,7 +58,7 @@ run_result run_streaming(const std::string& path, const input_stream& input, con
 // and quaderno-check always writes its report. A test that meets such a run
 // makes it once more, so that a program that really ends so fails all the
 // same.
-bool wine_started_nothing(const std::string& launcher, const run_result& run);
+bool wine_started_nothing(const std::string& path, const run_result& run);
 
 // Returns the bytes with every byte outside printable ASCII written as \xHH,
 // and line breaks as \n, for messages that show a difference.
